@@ -1,10 +1,18 @@
 # One static library per folder of src/. Sources are picked up by glob so that a
-# new window or rule needs no edit here.
+# new window or rule needs no edit here. DIR names the folder when it is not the
+# library's name (a sub-folder with a library of its own); EXCLUDE lists
+# sub-folders that are libraries of their own.
 function(meridox_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${name})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+       ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_DIR}/${sub}/")
+  endforeach()
   set(target mx_${name})
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
@@ -25,15 +33,26 @@ function(meridox_library name)
 endfunction()
 
 # One test program per folder of tests/, linked with the library it tests and
-# the shared fixtures.
+# the shared fixtures. CORE: the program runs without the window toolkit (a
+# core application), so a library that must stay widget-free is tested as such.
 function(meridox_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "CORE" "DIR" "DEPS;EXCLUDE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "/${ARG_DIR}/${sub}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE mx_testsupport ${ARG_DEPS})
+  if(ARG_CORE)
+    target_link_libraries(test_${name} PRIVATE mx_testmain_core mx_testsupport ${ARG_DEPS})
+  else()
+    target_link_libraries(test_${name} PRIVATE mx_testmain mx_testsupport ${ARG_DEPS})
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -4,7 +4,7 @@
 #include "data/U_DM.h"
 #include "data/units/QuantityTexts.h"
 #include "platform/db/StoredProc.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace meridox {
 

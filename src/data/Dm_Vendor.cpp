@@ -2,7 +2,7 @@
 
 #include "data/U_DM.h"
 #include "platform/text/NumberFormat.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/os/Errors.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 #include "server/Installer.h"
 #include "server/procedures/Procedures.h"
 

@@ -5,7 +5,7 @@
 #include "platform/chat/SendLine.h"
 #include "platform/db/StoredProc.h"
 #include "platform/os/Machine.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 #include "server/Installer.h"
 #include "server/procedures/Procedures.h"
 

@@ -2,7 +2,7 @@
 // A demo server of its own for one test: the configuration database and the
 // company DEMO, on one engine, with the session and data modules reset.
 #include "platform/db/ServerName.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDate>
 #include <QTemporaryDir>

@@ -1,7 +1,8 @@
 #include "platform/ui/Application.h"
 
 #include "platform/os/Errors.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/WidgetDialogs.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -18,6 +19,8 @@ Application::ExceptionHandler& handler()
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    if (Dialogs::isInstalledDefault())
+        Dialogs::install(std::make_unique<WidgetDialogs>());
     // One font for every window: a Thai face whose vowels and tone marks
     // stack cleanly and whose Latin letters suit the English captions.
     const QStringList families = QFontDatabase::families();

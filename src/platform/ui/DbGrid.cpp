@@ -1,7 +1,7 @@
 #include "platform/ui/DbGrid.h"
 
 #include "platform/text/NumberFormat.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

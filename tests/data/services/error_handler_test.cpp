@@ -1,10 +1,11 @@
 #include "ServicesFixture.h"
 
-#include "data/ErrorHandler.h"
-#include "data/Fr_ShowError.h"
+#include "data/errors/ErrorHandler.h"
+#include "data/errors/Fr_ShowError.h"
 #include "platform/db/Query.h"
 #include "platform/os/Errors.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -257,7 +258,7 @@ TEST_F(ShowErrorTest, SendErrorStopsTheCountAndCloses)
 // log cannot be written; the window closes by itself.
 TEST_F(ShowErrorTest, TheHandlerShowsTheRealWindowWhenTheLogFails)
 {
-    auto previous = ui::Dialogs::install(std::make_unique<ui::Dialogs>());
+    auto previous = ui::Dialogs::install(std::make_unique<ui::WidgetDialogs>());
     auto previousLog = Session::current().writeErrorLog;
     installErrorHandler();
     Session::current().writeErrorLog = [](const QString&) { throw DatabaseError(S("Cannot reach the database server")); };

@@ -1,9 +1,5 @@
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <cstdio>
 
 namespace meridox::ui {
@@ -13,7 +9,8 @@ namespace {
 std::unique_ptr<Dialogs>& current()
 {
     // MERIDOX_DIALOGS_ECHO: texts go to standard error only and every question
-    // is answered Yes, so scripted checks never wait on a box.
+    // is answered Yes, so scripted checks never wait on a box. Otherwise the
+    // application object installs the real boxes when it starts.
     static std::unique_ptr<Dialogs> d = qEnvironmentVariableIsEmpty("MERIDOX_DIALOGS_ECHO")
                                             ? std::make_unique<Dialogs>()
                                             : std::unique_ptr<Dialogs>(std::make_unique<RecordingDialogs>());
@@ -46,6 +43,11 @@ std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> dialogs)
     return old;
 }
 
+bool Dialogs::isInstalledDefault()
+{
+    return typeid(*current()) == typeid(Dialogs);
+}
+
 void Dialogs::setErrorWindow(ErrorWindow w)
 {
     errorWindow() = std::move(w);
@@ -75,41 +77,26 @@ bool Dialogs::input(const QString& caption, const QString& prompt, QString& valu
     return askInput(caption, prompt, value);
 }
 
-void Dialogs::showInformation(const QString& text)
+// Without a window system nothing can be asked: the text is on standard
+// error already, and a question is answered No so nothing is written unasked.
+void Dialogs::showInformation(const QString&) {}
+bool Dialogs::askQuestion(const QString&, const QColor&)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    return false;
 }
-
-bool Dialogs::askQuestion(const QString& text, const QColor& colour)
-{
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setStyleSheet(QStringLiteral("QMessageBox { background-color: %1; } QLabel { color: white; font-size: 11pt; }")
-                          .arg(colour.name()));
-    return box.exec() == QMessageBox::Yes;
-}
-
 void Dialogs::showError(const QString& text)
 {
-    if (errorWindow()) {
+    if (errorWindow())
         errorWindow()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Windows Error Message"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
 }
 
-bool Dialogs::askInput(const QString& caption, const QString& prompt, QString& value)
+bool Dialogs::hasErrorWindow()
 {
-    bool ok = false;
-    const QString v = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = v;
-    return ok;
+    return static_cast<bool>(errorWindow());
+}
+bool Dialogs::askInput(const QString&, const QString&, QString&)
+{
+    return false;
 }
 
 void RecordingDialogs::showInformation(const QString& text)

@@ -1,6 +1,8 @@
 #pragma once
 // Every message, question and error window the program shows goes through
-// this one service. Each text is also written to standard error after
+// this one service. It holds no widget: the application object installs the
+// real boxes (ui::WidgetDialogs), so documents and data modules that ask or
+// tell the user stay free of the window toolkit. Each text is also written to standard error after
 // "meridox: ", so support staff can see what a user was told. Tests install
 // a recorder that answers questions and keeps every text.
 #include <QColor>
@@ -31,6 +33,9 @@ public:
     // How the error window is shown; set by the company data module's error window.
     using ErrorWindow = std::function<void(const QString& text)>;
     static void setErrorWindow(ErrorWindow w);
+    static bool hasErrorWindow();
+    // True while no real or recording service has been installed.
+    static bool isInstalledDefault();
 
 protected:
     virtual void showInformation(const QString& text);

@@ -1,9 +1,9 @@
-#include "data/ErrorHandler.h"
+#include "data/errors/ErrorHandler.h"
 
-#include "data/Fr_ShowError.h"
+#include "data/errors/Fr_ShowError.h"
 #include "data/Session.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <utility>
 #include <vector>

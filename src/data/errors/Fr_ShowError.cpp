@@ -1,4 +1,4 @@
-#include "data/Fr_ShowError.h"
+#include "data/errors/Fr_ShowError.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
