@@ -1,6 +1,6 @@
 #include "platform/db/DataSet.h"
 
-#include "platform/os/Errors.h"
+#include <algorithm>
 
 namespace meridox::db {
 
@@ -10,37 +10,49 @@ void DataSet::open()
 {
     m_query.open();
     m_fields = m_query.fieldNames();
+    m_queryFields = m_fields.size();
     m_fieldIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields[i].toUpper(), i);
     m_prepared.clear();
     m_rows.clear();
+    m_deleted.clear();
     m_rows.reserve(m_query.recordCount());
     for (int r = 0; r < m_query.recordCount(); ++r) {
         Row row;
         row.values = m_query.rowValues(r);
         row.original = row.values;
+        row.loadOrder = r;
         m_rows.push_back(std::move(row));
     }
     m_query.close();
-    rebuildVisible();
     m_current = 0;
     m_open = true;
-    if (afterOpen)
-        afterOpen();
+    reset();
+    currentChanged(m_current);
+    afterOpen();
 }
 
 void DataSet::close()
 {
     m_rows.clear();
-    m_visible.clear();
+    m_deleted.clear();
     m_current = 0;
     m_open = false;
+    reset();
 }
 
 int DataSet::fieldIndex(const QString& name) const
 {
     return m_fieldIndex.value(name.toUpper(), -1);
+}
+
+int DataSet::requireField(const QString& name) const
+{
+    const int c = fieldIndex(name);
+    if (c < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return c;
 }
 
 void DataSet::addField(const QString& name)
@@ -50,45 +62,34 @@ void DataSet::addField(const QString& name)
     m_fieldIndex.insert(name.toUpper(), m_fields.size());
     m_fields << name;
     m_prepared.clear();
-    for (Row& r : m_rows) {
-        r.values.push_back(QVariant());
-        r.original.push_back(QVariant());
-    }
-}
-
-void DataSet::rebuildVisible()
-{
-    m_visible.clear();
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].state != RowState::Deleted)
-            m_visible.push_back(i);
+    for (QVector<Row>* rows : {&m_rows, &m_deleted})
+        for (Row& r : *rows) {
+            r.values.push_back(QVariant());
+            r.original.push_back(QVariant());
+        }
 }
 
 void DataSet::setRecNo(int r)
 {
-    m_current = std::clamp(r, 0, static_cast<int>(m_visible.size()));
+    const int row = std::clamp(r, 0, static_cast<int>(m_rows.size()));
+    if (row == m_current)
+        return;
+    m_current = row;
+    currentChanged(m_current);
 }
 
 DataSet::Row& DataSet::row(int visibleRow)
 {
-    if (visibleRow < 0 || visibleRow >= m_visible.size())
+    if (visibleRow < 0 || visibleRow >= m_rows.size())
         throw DatabaseError(QStringLiteral("No current record"));
-    return m_rows[m_visible[visibleRow]];
+    return m_rows[visibleRow];
 }
 
 const DataSet::Row& DataSet::row(int visibleRow) const
 {
-    if (visibleRow < 0 || visibleRow >= m_visible.size())
+    if (visibleRow < 0 || visibleRow >= m_rows.size())
         throw DatabaseError(QStringLiteral("No current record"));
-    return m_rows[m_visible[visibleRow]];
-}
-
-static int requireField(const DataSet& ds, const QString& name)
-{
-    const int c = ds.fieldIndex(name);
-    if (c < 0)
-        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
-    return c;
+    return m_rows[visibleRow];
 }
 
 Value DataSet::field(const QString& name) const
@@ -98,37 +99,84 @@ Value DataSet::field(const QString& name) const
 
 Value DataSet::field(int r, const QString& name) const
 {
-    const int c = requireField(*this, name);
-    if (r < 0 || r >= m_visible.size())
+    const int c = requireField(name);
+    if (r < 0 || r >= m_rows.size())
         return {};
-    return Value(row(r).values[c]);
+    return Value(m_rows[r].values[c]);
+}
+
+const QVariant& DataSet::value(int r, int column) const
+{
+    return row(r).values[column];
 }
 
 Value DataSet::oldField(const QString& name) const
 {
-    const int c = requireField(*this, name);
-    if (eof())
+    return oldField(m_current, name);
+}
+
+Value DataSet::oldField(int r, const QString& name) const
+{
+    const int c = requireField(name);
+    if (r < 0 || r >= m_rows.size())
         return {};
-    return Value(row(m_current).original[c]);
+    return Value(m_rows[r].original[c]);
 }
 
 void DataSet::setField(const QString& name, const QVariant& value)
 {
-    setField(m_current, name, value);
+    setValue(m_current, requireField(name), value);
 }
 
 void DataSet::setField(int r, const QString& name, const QVariant& value)
 {
-    const int c = requireField(*this, name);
+    setValue(r, requireField(name), value);
+}
+
+void DataSet::setValue(int r, int c, const QVariant& value)
+{
     Row& rw = row(r);
+    if (c < 0 || c >= rw.values.size())
+        throw DatabaseError(QStringLiteral("Field %1 not found").arg(c));
+    const QVariant before = rw.values[c];
     rw.values[c] = value;
     if (rw.state == RowState::Unchanged)
         rw.state = RowState::Modified;
-    if (onFieldChange) {
+    valueChanged(r, c, before);
+    noteChanged(r);
+    if (m_updateDepth == 0 && !onFieldChange.isEmpty()) {
         const int keep = m_current;
         m_current = r;
         onFieldChange(m_fields[c]);
-        m_current = keep;
+        if (m_current == r)
+            m_current = std::min(keep, static_cast<int>(m_rows.size()));
+    }
+}
+
+void DataSet::noteChanged(int r)
+{
+    if (m_updateDepth == 0) {
+        rowsChanged(r, r);
+        return;
+    }
+    m_changedFirst = m_changedFirst < 0 ? r : std::min(m_changedFirst, r);
+    m_changedLast = std::max(m_changedLast, r);
+}
+
+void DataSet::beginUpdate()
+{
+    ++m_updateDepth;
+}
+
+void DataSet::endUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    if (m_changedFirst >= 0) {
+        const int first = m_changedFirst, last = std::min(m_changedLast, static_cast<int>(m_rows.size()) - 1);
+        m_changedFirst = m_changedLast = -1;
+        if (first <= last)
+            rowsChanged(first, last);
     }
 }
 
@@ -142,52 +190,83 @@ RowState DataSet::state(int r) const
     return row(r).state;
 }
 
-void DataSet::append()
+DataSet::Row DataSet::newRow() const
 {
     Row r;
     r.values.resize(m_fields.size());
     r.original.resize(m_fields.size());
     r.state = RowState::Inserted;
-    m_rows.push_back(std::move(r));
-    rebuildVisible();
-    m_current = m_visible.size() - 1;
+    return r;
+}
+
+void DataSet::append()
+{
+    insert(m_rows.size());
+}
+
+void DataSet::insert(int at)
+{
+    at = std::clamp(at, 0, static_cast<int>(m_rows.size()));
+    m_rows.insert(at, newRow());
     m_open = true;
-    if (onNewRecord)
-        onNewRecord();
+    rowsInserted(at, 1);
+    m_current = at;
+    currentChanged(m_current);
+    onNewRecord();
 }
 
 void DataSet::remove()
 {
-    if (eof())
+    remove(m_current);
+}
+
+void DataSet::remove(int r)
+{
+    if (r < 0 || r >= m_rows.size())
         return;
-    const int idx = m_visible[m_current];
-    if (m_rows[idx].state == RowState::Inserted)
-        m_rows.removeAt(idx);
-    else
-        m_rows[idx].state = RowState::Deleted;
-    rebuildVisible();
-    if (m_current >= m_visible.size() && m_current > 0)
+    beforeDelete(r);
+    if (r >= m_rows.size())
+        return;
+    Row gone = std::move(m_rows[r]);
+    m_rows.removeAt(r);
+    if (gone.state != RowState::Inserted) {
+        gone.state = RowState::Deleted;
+        m_deleted.push_back(std::move(gone));
+    }
+    const int before = m_current;
+    if (m_current > r || (m_current >= m_rows.size() && m_current > 0))
         --m_current;
+    rowsRemoved(r, 1);
+    if (m_current != before || r == before)
+        currentChanged(m_current);
+    afterDelete(r);
 }
 
 void DataSet::cancelUpdates()
 {
     QVector<Row> kept;
-    for (Row& r : m_rows) {
-        if (r.state == RowState::Inserted)
-            continue;
-        r.values = r.original;
-        r.state = RowState::Unchanged;
-        r.appliedId.reset();
-        kept.push_back(std::move(r));
-    }
+    kept.reserve(m_rows.size() + m_deleted.size());
+    for (QVector<Row>* rows : {&m_rows, &m_deleted})
+        for (Row& r : *rows) {
+            if (r.state == RowState::Inserted || r.loadOrder < 0)
+                continue;
+            r.values = r.original;
+            r.state = RowState::Unchanged;
+            r.appliedId.reset();
+            kept.push_back(std::move(r));
+        }
+    std::stable_sort(kept.begin(), kept.end(), [](const Row& a, const Row& b) { return a.loadOrder < b.loadOrder; });
     m_rows = std::move(kept);
-    rebuildVisible();
-    setRecNo(m_current);
+    m_deleted.clear();
+    m_current = std::clamp(m_current, 0, static_cast<int>(m_rows.size()));
+    reset();
+    currentChanged(m_current);
 }
 
 bool DataSet::hasPendingChanges() const
 {
+    if (!m_deleted.isEmpty())
+        return true;
     for (const Row& r : m_rows)
         if (r.state != RowState::Unchanged)
             return true;
@@ -205,7 +284,7 @@ DataSet::Prepared& DataSet::prepared(const QString& sql)
     p.query = std::make_unique<Query>(m_query.database(), sql);
     for (const QString& name : p.query->paramNames()) {
         const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
-        const int c = requireField(*this, old ? name.mid(4) : name);
+        const int c = requireField(old ? name.mid(4) : name);
         p.params.push_back({name, old ? -1 - c : c});
     }
     m_prepared.push_back(std::move(p));
@@ -218,19 +297,20 @@ void DataSet::bindRow(Prepared& p, const Row& r)
         p.query->bind(name, c >= 0 ? r.values[c] : r.original[-1 - c]);
 }
 
+static const QString kStaleRow = QStringLiteral("Row changed or deleted by another user");
+
 void DataSet::applyUpdates()
 {
-    if (beforePost)
-        beforePost();
+    beforePost();
     // Identities given in an earlier, failed attempt are forgotten.
     for (Row& r : m_rows)
         r.appliedId.reset();
-    for (const Row& r : m_rows)
-        if (r.state == RowState::Deleted) {
-            Prepared& p = prepared(m_update.deleteSql);
-            bindRow(p, r);
-            p.query->exec();
-        }
+    for (const Row& r : m_deleted) {
+        Prepared& p = prepared(m_update.deleteSql);
+        bindRow(p, r);
+        if (p.query->exec() == 0)
+            throw StaleRowError(kStaleRow);
+    }
     const int idCol = fieldIndex(m_identityField);
     const db::Dialect& dialect = m_query.database().dialect();
     for (Row& r : m_rows) {
@@ -250,7 +330,8 @@ void DataSet::applyUpdates()
         } else if (r.state == RowState::Modified) {
             Prepared& p = prepared(m_update.modifySql);
             bindRow(p, r);
-            p.query->exec();
+            if (p.query->exec() == 0)
+                throw StaleRowError(kStaleRow);
         }
     }
 }
@@ -258,21 +339,19 @@ void DataSet::applyUpdates()
 void DataSet::commitUpdates()
 {
     const int idCol = fieldIndex(m_identityField);
-    QVector<Row> kept;
-    kept.reserve(m_rows.size());
+    m_deleted.clear();
+    int order = 0;
     for (Row& r : m_rows) {
-        if (r.state == RowState::Deleted)
-            continue;
         if (r.appliedId && idCol >= 0)
             r.values[idCol] = *r.appliedId;
         r.appliedId.reset();
         r.original = r.values;
         r.state = RowState::Unchanged;
-        kept.push_back(std::move(r));
+        r.loadOrder = order++;
     }
-    m_rows = std::move(kept);
-    rebuildVisible();
-    setRecNo(m_current);
+    m_current = std::clamp(m_current, 0, static_cast<int>(m_rows.size()));
+    if (idCol >= 0 && !m_rows.isEmpty())
+        rowsChanged(0, m_rows.size() - 1);
 }
 
 } // namespace meridox::db

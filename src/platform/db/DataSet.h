@@ -5,7 +5,17 @@
 // and ":OLD_Name" for the original) writes them inside the caller's
 // transaction. Only commitUpdates(), called after the commit, marks them
 // written: a failed save leaves every typed value and state in place.
+//
+// Two kinds of listener follow a data set. Business rules listen to
+// onFieldChange, onNewRecord, beforeDelete and afterDelete. Views (edits,
+// grids, footers) listen to the row events (rowsChanged, rowsInserted,
+// rowsRemoved, reset, currentChanged, valueChanged). Between beginUpdate()
+// and endUpdate() values are written without calling the business listeners,
+// and the views hear of the changed rows once, at the end: a calculation that
+// writes back some 25 fields of many lines costs one refresh.
 #include "platform/db/Query.h"
+#include "platform/db/Signal.h"
+#include "platform/os/Errors.h"
 
 #include <QHash>
 #include <QPair>
@@ -26,9 +36,22 @@ struct UpdateSql {
     QString deleteSql;
 };
 
+// A modify or delete statement that found no row to change: someone else
+// changed or removed it since it was read. Never a silent success.
+class StaleRowError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 class DataSet {
 public:
     DataSet(Database& db, QString selectSql = {});
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // The component name (QHd, QDt, ...), shown by scripted dumps.
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
 
     Query& query() { return m_query; }
     Database& database() { return m_query.database(); }
@@ -39,6 +62,7 @@ public:
         return *this;
     }
     void setUpdateSql(UpdateSql u) { m_update = std::move(u); m_prepared.clear(); }
+    const UpdateSql& updateSql() const { return m_update; }
     // The identity column filled from the engine after an insert (default "Id").
     void setIdentityField(const QString& name) { m_identityField = name; }
 
@@ -50,35 +74,52 @@ public:
     const QStringList& fieldNames() const { return m_fields; }
     int fieldIndex(const QString& name) const;
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    // The column of a field; throws when the data set has none of that name.
+    int requireField(const QString& name) const;
     void addField(const QString& name);
+    // Fields that came from the query (the rest were added in memory).
+    int queryFieldCount() const { return m_queryFields; }
 
     // Navigation over the visible rows (deleted rows are hidden).
-    int recordCount() const { return m_visible.size(); }
-    bool isEmpty() const { return m_visible.isEmpty(); }
+    int recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
     int recNo() const { return m_current; }
     void setRecNo(int row);
     void first() { setRecNo(0); }
     void next() { setRecNo(m_current + 1); }
-    bool eof() const { return m_current >= m_visible.size(); }
+    bool eof() const { return m_current >= m_rows.size(); }
 
     Value field(const QString& name) const;
     Value field(int row, const QString& name) const;
+    // By column, for code that resolved its fields once (no name look-up).
+    const QVariant& value(int row, int column) const;
     Value oldField(const QString& name) const;
+    Value oldField(int row, const QString& name) const;
     void setField(const QString& name, const QVariant& value);
     void setField(int row, const QString& name, const QVariant& value);
+    void setValue(int row, int column, const QVariant& value);
     RowState state() const;
     RowState state(int row) const;
 
     // Appends a new row and makes it current.
     void append();
+    // Inserts a new row before `row` and makes it current.
+    void insert(int row);
     // Marks the current row deleted (a row never written simply goes).
     void remove();
+    void remove(int row);
     // Drops every pending change.
     void cancelUpdates();
 
+    // Batches writes: see the class comment. Nestable.
+    void beginUpdate();
+    void endUpdate();
+    bool isUpdating() const { return m_updateDepth > 0; }
+
     bool hasPendingChanges() const;
     // Writes the pending changes through the update object, in row order,
-    // deletions first. Throws on the first failure; nothing is marked.
+    // deletions first. Throws on the first failure (StaleRowError when a
+    // modify or delete found no row); nothing is marked.
     void applyUpdates();
     // The identity the engine gave a row inserted by the last applyUpdates(),
     // before the commit marks it written; nullopt for other rows.
@@ -86,11 +127,21 @@ public:
     // Marks everything applied as written; call after the commit.
     void commitUpdates();
 
-    // Events.
-    std::function<void()> afterOpen;
-    std::function<void()> onNewRecord;
-    std::function<void(const QString& field)> onFieldChange;
-    std::function<void()> beforePost;
+    // Business events. onFieldChange runs with the changed row current.
+    Signal<> afterOpen;
+    Signal<> onNewRecord;
+    Signal<const QString&> onFieldChange;
+    Signal<int> beforeDelete;   // the row about to go (visible index)
+    Signal<int> afterDelete;    // the index the removed row had
+    Signal<> beforePost;
+
+    // View events.
+    Signal<int, int> rowsChanged;             // first, last visible row whose values changed
+    Signal<int, int> rowsInserted;            // first, count
+    Signal<int, int> rowsRemoved;             // first, count
+    Signal<> reset;                           // opened, closed, changes dropped or written
+    Signal<int> currentChanged;               // the new current row
+    Signal<int, int, const QVariant&> valueChanged;  // row, column, the value before
 
 private:
     struct Row {
@@ -98,6 +149,7 @@ private:
         QVector<QVariant> original;
         RowState state = RowState::Unchanged;
         std::optional<qint64> appliedId;  // identity given by the engine on apply
+        int loadOrder = -1;               // position when read; -1 for a new row
     };
     Row& row(int visibleRow);
     const Row& row(int visibleRow) const;
@@ -107,18 +159,35 @@ private:
     };
     Prepared& prepared(const QString& sql);
     void bindRow(Prepared& p, const Row& r);
-    void rebuildVisible();
+    void noteChanged(int row);
+    Row newRow() const;
 
+    QString m_name;
     Query m_query;
     UpdateSql m_update;
     QString m_identityField = QStringLiteral("Id");
     QStringList m_fields;
-    QVector<Row> m_rows;
-    QVector<int> m_visible;  // indexes of rows not deleted
+    int m_queryFields = 0;
+    QVector<Row> m_rows;     // the visible rows, in order
+    QVector<Row> m_deleted;  // stored rows deleted since they were read
     int m_current = 0;
     bool m_open = false;
+    int m_updateDepth = 0;
+    int m_changedFirst = -1, m_changedLast = -1;  // rows changed inside a batch
     std::vector<Prepared> m_prepared;  // update statements, prepared once per data set
     QHash<QString, int> m_fieldIndex;  // upper-case name -> column
+};
+
+// Runs beginUpdate() now and endUpdate() at the end of the scope.
+class UpdateBatch {
+public:
+    explicit UpdateBatch(DataSet& ds) : m_ds(ds) { m_ds.beginUpdate(); }
+    ~UpdateBatch() { m_ds.endUpdate(); }
+    UpdateBatch(const UpdateBatch&) = delete;
+    UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+private:
+    DataSet& m_ds;
 };
 
 } // namespace meridox::db

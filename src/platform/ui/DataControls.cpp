@@ -4,12 +4,22 @@ namespace meridox::ui {
 
 DataSource::DataSource(db::DataSet& dataSet, QObject* parent) : QObject(parent), m_ds(&dataSet)
 {
-    auto previous = m_ds->onFieldChange;
-    m_ds->onFieldChange = [this, previous](const QString& f) {
-        if (previous)
-            previous(f);
-        emit fieldChanged(f);
+    auto listen = [this](auto& signal, auto f) {
+        const int key = signal.connect(std::move(f));
+        m_disconnect.push_back([&signal, key] { signal.disconnect(key); });
     };
+    listen(m_ds->onFieldChange, [this](const QString& f) { emit fieldChanged(f); });
+    listen(m_ds->rowsChanged, [this](int first, int last) { emit rowsChanged(first, last); });
+    listen(m_ds->rowsInserted, [this](int, int) { emit changed(); });
+    listen(m_ds->rowsRemoved, [this](int, int) { emit changed(); });
+    listen(m_ds->reset, [this] { emit changed(); });
+    listen(m_ds->currentChanged, [this](int) { emit moved(); });
+}
+
+DataSource::~DataSource()
+{
+    for (auto& d : m_disconnect)
+        d();
 }
 
 void DataSource::setField(const QString& field, const QVariant& value)
@@ -20,13 +30,11 @@ void DataSource::setField(const QString& field, const QVariant& value)
 void DataSource::append()
 {
     m_ds->append();
-    emit changed();
 }
 
 void DataSource::remove()
 {
     m_ds->remove();
-    emit changed();
 }
 
 void DataSource::setRecNo(int row)
@@ -37,10 +45,7 @@ void DataSource::setRecNo(int row)
 
 void DataSource::follow(int row)
 {
-    if (row == m_ds->recNo())
-        return;
     m_ds->setRecNo(row);
-    emit moved();
 }
 
 namespace {
@@ -57,8 +62,9 @@ DbEdit::DbEdit(DataSource* source, const QString& field, QWidget* parent)
 {
     connect(source, &DataSource::changed, this, &DbEdit::load);
     connect(source, &DataSource::moved, this, &DbEdit::load);
-    connect(source, &DataSource::fieldChanged, this, [this](const QString& f) {
-        if (f.compare(m_field, Qt::CaseInsensitive) == 0)
+    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
+        const int r = m_source->dataSet().recNo();
+        if (r >= first && r <= last)
             load();
     });
     connect(this, &QLineEdit::textEdited, this, &DbEdit::store);
@@ -101,8 +107,9 @@ DbCheckBox::DbCheckBox(DataSource* source, const QString& field, const QString& 
 {
     connect(source, &DataSource::changed, this, &DbCheckBox::load);
     connect(source, &DataSource::moved, this, &DbCheckBox::load);
-    connect(source, &DataSource::fieldChanged, this, [this](const QString& f) {
-        if (f.compare(m_field, Qt::CaseInsensitive) == 0)
+    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
+        const int r = m_source->dataSet().recNo();
+        if (r >= first && r <= last)
             load();
     });
     connect(this, &QCheckBox::toggled, this, [this](bool on) {
@@ -134,8 +141,9 @@ DbComboBox::DbComboBox(DataSource* source, const QString& field, const ValueMap&
         addItem(text, value);
     connect(source, &DataSource::changed, this, &DbComboBox::load);
     connect(source, &DataSource::moved, this, &DbComboBox::load);
-    connect(source, &DataSource::fieldChanged, this, [this](const QString& f) {
-        if (f.compare(m_field, Qt::CaseInsensitive) == 0)
+    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
+        const int r = m_source->dataSet().recNo();
+        if (r >= first && r <= last)
             load();
     });
     connect(this, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -173,8 +181,9 @@ DbDateEdit::DbDateEdit(DataSource* source, const QString& field, QWidget* parent
     setInputMask(QStringLiteral("99/99/9999;_"));
     connect(source, &DataSource::changed, this, &DbDateEdit::load);
     connect(source, &DataSource::moved, this, &DbDateEdit::load);
-    connect(source, &DataSource::fieldChanged, this, [this](const QString& f) {
-        if (f.compare(m_field, Qt::CaseInsensitive) == 0)
+    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
+        const int r = m_source->dataSet().recNo();
+        if (r >= first && r <= last)
             load();
     });
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {

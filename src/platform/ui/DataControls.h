@@ -18,8 +18,9 @@ namespace meridox::ui {
 class DataSource : public QObject {
     Q_OBJECT
 public:
-    // Keeps any field-change handler the data set already has and calls it first.
+    // Listens to the data set until the source goes; the data set must outlive it.
     explicit DataSource(db::DataSet& dataSet, QObject* parent = nullptr);
+    ~DataSource() override;
     db::DataSet& dataSet() { return *m_ds; }
 
     // Changes made through the source refresh every bound control.
@@ -33,12 +34,14 @@ public:
     void refresh() { emit changed(); }
 
 signals:
-    void changed();                        // rows changed (reload)
+    void changed();                        // rows added, removed or reloaded (reload)
     void moved();                          // the current row changed
-    void fieldChanged(const QString& field);  // a value of the current row changed
+    void fieldChanged(const QString& field);  // a value of the current row changed by an edit
+    void rowsChanged(int first, int last);    // values of these rows changed (edits and batches)
 
 private:
     db::DataSet* m_ds;
+    std::vector<std::function<void()>> m_disconnect;
 };
 
 // An edit on a text or number field; writes on every edit.

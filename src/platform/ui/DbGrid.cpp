@@ -201,11 +201,13 @@ DbGrid::DbGrid(DataSource* source, QWidget* parent) : QTableView(parent), m_sour
             setCurrentIndex(m_model->index(r, std::max(0, currentIndex().column())));
     });
     connect(source, &DataSource::fieldChanged, this, [this](const QString&) {
-        const int r = dataSet().recNo();
-        if (r == m_newLine)
+        if (dataSet().recNo() == m_newLine)
             m_newLineTouched = true;
-        if (r < m_model->rowCount())
-            emit m_model->dataChanged(m_model->index(r, 0), m_model->index(r, m_model->columnCount() - 1));
+    });
+    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
+        last = std::min(last, m_model->rowCount() - 1);
+        if (first <= last)
+            emit m_model->dataChanged(m_model->index(first, 0), m_model->index(last, m_model->columnCount() - 1));
         m_footer->update();
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
