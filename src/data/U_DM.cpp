@@ -10,6 +10,8 @@
 #include "server/Installer.h"
 #include "server/procedures/Procedures.h"
 
+#include <utility>
+
 namespace meridox {
 
 using db::DataSet;
@@ -50,12 +52,13 @@ void TDM::reset()
 
 bool TDM::isConnected() const
 {
-    return db::Database::isOpen(Connection);
+    return db::Database::isOpen(Connection) && !db::Database::get(Connection).isLost();
 }
 
 db::Database& TDM::database()
 {
-    if (!isConnected())
+    // A lost connection is opened again by its next statement; the session values stay.
+    if (!db::Database::isOpen(Connection))
         connect();
     return db::Database::get(Connection);
 }
@@ -170,45 +173,25 @@ bool TDM::AskConfirm(const QString& message)
 
 bool TDM::CheckVersionProgramEXE(const QString& programExe, int version)
 {
-    // The settings script first, so the rest reads a complete Config row;
-    // then every other script, so a database upgraded here ends up as a
-    // fresh one is installed.
-    db::Database& db = database();
-    server::Catalogue catalogue(db);
-    for (const auto& script : schema::companyUpgrades()) {
-        server::runUpgrade(db, script, catalogue);
-        if (QString::fromStdString(script.name) == QLatin1String("SQLUpdateConfig")) {
-            m_config.reset();
-            loadMainCurrency();
-        }
+    // Every upgrade script and the version row in one check that any number
+    // of users may run at once; a database with nothing missing is only read.
+    const server::StartCheck check =
+        server::upgradeAtStart(database(), schema::companyUpgrades(), server::ProgramVersion{programExe, version});
+    if (check.changed) {
+        // The settings as the scripts left them.
+        m_config.reset();
+        loadMainCurrency();
     }
-
-    int stored = 0;
-    {
-        db::Transaction tx(db);
-        const QDateTime now = ServerNow();
-        Query find(db, S("SELECT Version FROM CheckVersionProgramEXE WHERE ProgramEXE = :ProgramExe"));
-        find.bind(S("ProgramExe"), programExe).open();
-        if (find.isEmpty())
-            Query(db, S("INSERT INTO CheckVersionProgramEXE (ProgramEXE, Version, LastUpdate) VALUES (:ProgramExe, 1, :Now)"))
-                .bind(S("ProgramExe"), programExe)
-                .bind(S("Now"), now)
-                .exec();
-        Query(db, S("UPDATE CheckVersionProgramEXE SET Version = :Version, LastUpdate = :Now "
-                    "WHERE ProgramEXE = :ProgramExe AND Version < :Version"))
-            .bind(S("Version"), version)
-            .bind(S("Now"), now)
-            .bind(S("ProgramExe"), programExe)
-            .exec();
-        find.open();
-        stored = find.field(S("Version")).asInt();
-        tx.commit();
-    }
-    if (version < stored) {
+    if (version < check.storedVersion) {
         ui::Dialogs::instance().information(S("โปรแกรม ") + programExe + S(" เป็นตัวเก่า กรุณา Update Program ด้วย"));
         return false;
     }
     return true;
+}
+
+QString TDM::AnotherUserSavingText()
+{
+    return S("มีผู้ใช้อื่นกำลังบันทึกข้อมูลนี้อยู่ กรุณาบันทึกใหม่อีกครั้ง");
 }
 
 QString TDM::PadDocumentNo(const QString& typed, int length)
@@ -315,6 +298,7 @@ Query TDM::headerWithNumber(DataSet& header, const QString& number, const QStrin
 qint64 TDM::postHeader(DataSet& header, const QString& numberColumn, const QString& numberParam,
                        const std::function<std::optional<QString>()>& newNumber)
 {
+    m_refusal.clear();
     const int row = header.recNo();
     const bool isNew = header.state() == db::RowState::Inserted;
     QString number;
@@ -332,7 +316,7 @@ qint64 TDM::postHeader(DataSet& header, const QString& numberColumn, const QStri
     header.applyUpdates();
     const Query again = headerWithNumber(header, number, numberParam);
     if (again.isEmpty()) {
-        ui::Dialogs::instance().information(S("Impossible Error IvNo !!!!"));
+        m_refusal = S("Impossible Error IvNo !!!!");
         return -1;
     }
     if (isNew) {
@@ -364,12 +348,16 @@ qint64 TDM::PostWithNumber(DataSet& header, const QString& typedNumber, const QD
         for (int r = 0; r < same.recordCount(); ++r) {
             if (same.hasField(S("DelFlag")) && same.field(r, S("DelFlag")).isYes())
                 continue;
-            ui::Dialogs::instance().information(S("เลขที่เอกสาร ") + typedNumber.trimmed() +
-                                                S(" มีอยู่แล้ว กรุณาป้อนเลขที่ใหม่"));
+            m_refusal = S("เลขที่เอกสาร ") + typedNumber.trimmed() + S(" มีอยู่แล้ว กรุณาป้อนเลขที่ใหม่");
             return std::nullopt;
         }
         return typedNumber;
     });
+}
+
+QString TDM::takeRefusal()
+{
+    return std::exchange(m_refusal, QString());
 }
 
 void TDM::DelGL(qint64 id, const QString& no)

@@ -68,11 +68,23 @@ public:
     void AddUserLog(int action, qint64 documentId, const QString& remark);
     QDateTime ServerNow();
     qint64 LastIdentity();
+    // Both run inside the caller's transaction and show nothing there: a
+    // refused post returns -1 and keeps its message for takeRefusal(), which
+    // the caller shows once the transaction is rolled back.
     qint64 PostWithNewNumber(db::DataSet& header, const QDate& date, const QString& code, const QString& numberColumn,
                              const QString& numberParam);
     qint64 PostWithNumber(db::DataSet& header, const QString& typedNumber, const QDate& date, const QString& code,
                           const QString& numberColumn, const QString& numberParam);
+    // The message of the last refused post ("เลขที่เอกสาร ... มีอยู่แล้ว ...",
+    // "Impossible Error IvNo !!!!"), or empty; taking it clears it.
+    QString takeRefusal();
     void DelGL(qint64 id, const QString& no);
+
+    // What a person reads when a save waited longer than the bound for
+    // another user's save (db::LockTimeoutError, whose message is the classic
+    // "Lock request time out period exceeded."): another user is saving this
+    // data; please save again. Everything typed is still there.
+    static QString AnotherUserSavingText();
 
     // A typed number made exactly `length` long: trimmed, cut, or padded on the left with blanks.
     static QString PadDocumentNo(const QString& typed, int length);
@@ -90,6 +102,7 @@ private:
     std::unique_ptr<db::DataSet> makeSet(const QString& sql);
 
     db::ServerName m_server = db::ServerName::parse(QString());
+    QString m_refusal;
     std::unique_ptr<db::DataSet> m_config, m_period, m_currency, m_tax;
 };
 

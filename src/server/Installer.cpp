@@ -2,7 +2,9 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "server/procedures/Procedures.h"
 
+#include <QSet>
 
 namespace meridox::server {
 
@@ -29,9 +31,11 @@ db::ColumnKind kindOf(Type t)
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QString columnDefinition(const db::Dialect& d, const Column& c, bool inlineReference)
+QString columnDefinition(const db::Dialect& d, const std::string& table, const Column& c, bool inlineReference)
 {
     QString def = q(c.name) + u' ' + d.columnType(kindOf(c.type), c.size);
+    if (const int size = schema::declaredSize(c))
+        def += u' ' + d.sizeLimit(q(table), q(c.name), size);
     if (c.type != Type::Id && c.notNull)
         def += QStringLiteral(" NOT NULL");
     if (!c.defaultValue.empty())
@@ -63,7 +67,7 @@ QString indexStatement(const std::string& table, const QString& name, const sche
 QStringList referenceStatements(const db::Dialect& d, const schema::Table& t)
 {
     QStringList out;
-    if (d.engine() == db::Engine::SQLite)
+    if (d.inlineReferences())
         return out;
     for (const Column& c : t.columns)
         if (!c.references.empty())
@@ -78,7 +82,7 @@ QStringList createTableStatements(const db::Dialect& d, const schema::Table& t)
 {
     QStringList cols;
     for (const Column& c : t.columns)
-        cols << columnDefinition(d, c, d.engine() == db::Engine::SQLite);
+        cols << columnDefinition(d, t.name, c, d.inlineReferences());
     QStringList out{QStringLiteral("CREATE TABLE %1 (%2)").arg(q(t.name), cols.join(QStringLiteral(", ")))};
     for (const auto& i : t.indexes)
         out << indexStatement(t.name, indexName(t.name, i), i);
@@ -99,13 +103,18 @@ void createSchema(db::Database& db, const schema::DatabaseSchema& s)
     tx.commit();
 }
 
-Catalogue::Catalogue(db::Database& db)
+Catalogue::Catalogue(db::Database& db) : Catalogue(db::Query(db, db.dialect().catalogueSql()).open())
 {
-    db::Query c(db, db.dialect().catalogueSql());
-    c.open();
-    for (int r = 0; r < c.recordCount(); ++r)
-        m_names.insert(key(c.field(r, QStringLiteral("Kind")).asString(), c.field(r, QStringLiteral("TableName")).asString(),
-                           c.field(r, QStringLiteral("ObjectName")).asString()));
+}
+
+Catalogue::Catalogue(const db::Query& c)
+{
+    for (int r = 0; r < c.recordCount(); ++r) {
+        const QString kind = c.field(r, QStringLiteral("Kind")).asString();
+        if (kind == u'T' || kind == u'C' || kind == u'I')
+            m_names.insert(key(kind, c.field(r, QStringLiteral("TableName")).asString(),
+                               c.field(r, QStringLiteral("ObjectName")).asString()));
+    }
 }
 
 bool Catalogue::has(const char* kind, const QString& table, const QString& name) const
@@ -158,7 +167,7 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
         switch (step.kind) {
         case K::AddColumn:
             if (!catalogue.has("C", table, q(step.column.name))) {
-                db.execute(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, columnDefinition(d, step.column, true)));
+                db.execute(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, columnDefinition(d, step.table, step.column, true)));
                 catalogue.add("C", table, q(step.column.name));
                 ++changed;
             }
@@ -189,6 +198,117 @@ int runUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scri
     for (const auto& s : scripts)
         changed += runUpgrade(db, s, catalogue);
     return changed;
+}
+
+namespace {
+
+// Whether a step of a script would change the database, judged on the
+// catalogue and the fills found pending.
+bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bool fillPending)
+{
+    using K = schema::UpgradeStep::Kind;
+    const QString table = q(step.table);
+    if (step.kind == K::CreateTable)
+        return !catalogue.has("T", table);
+    if (!catalogue.has("T", table))
+        return false;
+    switch (step.kind) {
+    case K::AddColumn: return !catalogue.has("C", table, q(step.column.name));
+    case K::CreateIndex: return !catalogue.has("I", table, q(step.indexName));
+    case K::Fill: return fillPending;
+    case K::CreateTable: break;
+    }
+    return false;
+}
+
+// The one read of a start: the catalogue, a row per fill that has work, and
+// the program's version row. Fails (and the locked path decides) when a table
+// or column it names is missing, which is work to do anyway.
+std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                                     const std::optional<ProgramVersion>& program)
+{
+    QString sql = db.dialect().catalogueSql();
+    int n = 0;
+    for (const auto& script : scripts)
+        for (const auto& step : script.steps)
+            if (step.kind == schema::UpgradeStep::Kind::Fill)
+                sql += QStringLiteral(" UNION ALL SELECT 'F', '%1', '' WHERE EXISTS (SELECT 1 FROM %2 WHERE (%3))")
+                           .arg(n++)
+                           .arg(q(step.table), q(step.pending));
+    if (program)
+        sql += QStringLiteral(" UNION ALL SELECT 'V', CAST(ProgramEXE AS TEXT), CAST(Version AS TEXT) "
+                              "FROM CheckVersionProgramEXE WHERE ProgramEXE = :ProgramExe");
+    db::Query read(db, sql);
+    if (program)
+        read.bind(QStringLiteral("ProgramExe"), program->programExe);
+    try {
+        read.open();
+    } catch (const db::ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+    QSet<int> pending;
+    std::optional<int> stored;
+    for (int r = 0; r < read.recordCount(); ++r) {
+        const QString kind = read.field(r, QStringLiteral("Kind")).asString();
+        if (kind == u'F')
+            pending.insert(read.field(r, QStringLiteral("TableName")).asInt());
+        else if (kind == u'V')
+            stored = read.field(r, QStringLiteral("ObjectName")).asInt();
+    }
+    const Catalogue catalogue(read);
+    n = 0;
+    for (const auto& script : scripts)
+        for (const auto& step : script.steps) {
+            const bool isFill = step.kind == schema::UpgradeStep::Kind::Fill;
+            if (stepHasWork(step, catalogue, isFill && pending.contains(n)))
+                return std::nullopt;
+            n += isFill ? 1 : 0;
+        }
+    if (program && (!stored || *stored < program->version))
+        return std::nullopt;
+    return StartCheck{stored.value_or(0), false};
+}
+
+} // namespace
+
+StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                          const std::optional<ProgramVersion>& program)
+{
+    // A failed statement would spoil a caller's transaction on PostgreSQL.
+    if (!db.inTransaction())
+        if (auto done = quickCheck(db, scripts, program))
+            return *done;
+
+    db::Transaction tx(db);
+    for (const QString& s : db.dialect().lockForUpgrade())
+        db.execute(s);
+    // Read only now: another start may have changed it while this one waited.
+    Catalogue catalogue(db);
+    StartCheck result;
+    for (const auto& script : scripts)
+        if (runUpgrade(db, script, catalogue) > 0)
+            result.changed = true;
+    if (program) {
+        const QDateTime now = serverTime(db);
+        const QString name = QStringLiteral("ProgramExe");
+        // Under the lock already; ON CONFLICT keeps even a writer without it from making this fail.
+        db::Query insert(db, QStringLiteral("INSERT INTO CheckVersionProgramEXE (ProgramEXE, Version, LastUpdate) "
+                                            "VALUES (:ProgramExe, 1, :Now) ON CONFLICT (ProgramEXE) DO NOTHING"));
+        db::Query raise(db, QStringLiteral("UPDATE CheckVersionProgramEXE SET Version = :Version, LastUpdate = :Now "
+                                           "WHERE ProgramEXE = :ProgramExe AND Version < :Version"));
+        insert.bind(name, program->programExe).bind(QStringLiteral("Now"), now);
+        raise.bind(name, program->programExe).bind(QStringLiteral("Now"), now).bind(QStringLiteral("Version"), program->version);
+        if (insert.exec() > 0)
+            result.changed = true;
+        if (raise.exec() > 0)
+            result.changed = true;
+        db::Query stored(db, QStringLiteral("SELECT Version FROM CheckVersionProgramEXE WHERE ProgramEXE = :ProgramExe"));
+        result.storedVersion = stored.bind(name, program->programExe).open().field(QStringLiteral("Version")).asInt();
+    }
+    tx.commit();
+    return result;
 }
 
 void installConfigDatabase(db::Database& db)

@@ -2,10 +2,12 @@
 // Creates databases from the schema declaration and runs the upgrade
 // scripts, on either engine.
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "server/schema/Schema.h"
 
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 namespace meridox::server {
 
@@ -21,6 +23,8 @@ void createSchema(db::Database& db, const schema::DatabaseSchema& schema);
 class Catalogue {
 public:
     explicit Catalogue(db::Database& db);
+    // From rows already read (Kind, TableName, ObjectName); rows of other kinds are left out.
+    explicit Catalogue(const db::Query& rows);
     bool has(const char* kind, const QString& table, const QString& name = {}) const;
     void add(const char* kind, const QString& table, const QString& name = {});
 
@@ -34,6 +38,27 @@ private:
 int runUpgrade(db::Database& db, const schema::UpgradeScript& script);
 int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue& catalogue);
 int runUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scripts);
+
+// A program's row in CheckVersionProgramEXE: inserted with version 1 when
+// missing and raised to `version` when lower, at every start.
+struct ProgramVersion {
+    QString programExe;
+    int version = 0;
+};
+
+struct StartCheck {
+    int storedVersion = 0;  // the program's row after the check (0 without a program)
+    bool changed = false;   // whether anything was written
+};
+
+// Brings a database up to its upgrade scripts at the start of a run, safe
+// however many users start at once. When nothing is missing (one read:
+// catalogue, pending fills and the version row) nothing is written.
+// Otherwise one transaction takes the database's upgrade lock, reads the
+// catalogue afresh, runs every script and writes the version row, so two
+// starts never add the same column or row.
+StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                          const std::optional<ProgramVersion>& program = std::nullopt);
 
 // A fresh configuration or company database: base schema, then every upgrade.
 void installConfigDatabase(db::Database& db);

@@ -75,7 +75,7 @@ db::Database& TDMConfig::database()
 void TDMConfig::afterConnect()
 {
     db::Database& db = db::Database::get(Connection);
-    server::runUpgrades(db, schema::configUpgrades());
+    server::upgradeAtStart(db, schema::configUpgrades());
     m_software.reset();
     QSoftware();
     // The installation's chat notice endpoint, when it has one of its own.

@@ -2,6 +2,8 @@
 
 #include "data/errors/Fr_ShowError.h"
 #include "data/Session.h"
+#include "data/U_DM.h"
+#include "platform/db/Dialect.h"
 #include "platform/ui/Application.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -30,6 +32,10 @@ const std::vector<std::pair<QString, QString>>& table()
         {S("Insufficient memory"), S("Memory หน่วยความจำของเครื่องไม่เพียงพอ")},
         {S("SQL Server connection timed out"), S("เครื่องแม่ข่ายตัดการติดต่อ เพราะเครื่องนี้อาจเรียกข้อมูลปริมาณมากเกินไป")},
         {S("Cannot insert duplicate"), S("ข้อมูลที่เพิ่มซ้ำกับข้อมูลที่มีอยู่แล้ว")},
+        // Beyond the classic table: a save that waited too long for another
+        // user's, and a text longer than its column holds.
+        {db::lockTimeoutMessage(), TDM::AnotherUserSavingText()},
+        {S("String or binary data would be truncated"), S("ข้อความยาวเกินกว่าที่กำหนดไว้ กรุณาแก้ไขให้สั้นลง")},
     };
     return t;
 }

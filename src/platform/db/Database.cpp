@@ -1,11 +1,6 @@
 #include "platform/db/Database.h"
 
-#include "platform/os/Errors.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlQuery>
-#include <QUuid>
 #include <map>
 
 namespace meridox::db {
@@ -18,64 +13,18 @@ std::map<QString, std::unique_ptr<Database>>& registry()
     return r;
 }
 
+ConnectionLimits& currentLimits()
+{
+    static ConnectionLimits l;
+    return l;
+}
+
 QString registryKey(const QString& name) { return name.toUpper(); }
 
-QString sqliteFile(const ServerName& server, const QString& databaseName)
+bool sameDatabase(const Database& db, const ServerName& server, const QString& databaseName)
 {
-    return QDir(server.directory).filePath(server.databasePrefix + databaseName + QStringLiteral(".db"));
-}
-
-QString pgName(const ServerName& server, const QString& databaseName)
-{
-    return (server.databasePrefix + databaseName).toLower();
-}
-
-void configurePg(QSqlDatabase& db, const ServerName& server, const QString& databaseName)
-{
-    db.setDatabaseName(databaseName);
-    if (!server.host.isEmpty())
-        db.setHostName(server.host);
-    if (server.port)
-        db.setPort(server.port);
-    db.setUserName(server.user);
-    if (!server.password.isEmpty())
-        db.setPassword(server.password);
-    QStringList opts{QStringLiteral("connect_timeout=10")};
-    for (auto it = server.options.begin(); it != server.options.end(); ++it)
-        opts << it.key() + u'=' + it.value();
-    db.setConnectOptions(opts.join(u';'));
-}
-
-// A short-lived connection for server-level work (listing, creating databases).
-class MaintenanceConnection {
-public:
-    explicit MaintenanceConnection(const ServerName& server)
-        : m_name(QStringLiteral("maint-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        configurePg(m_db, server, QStringLiteral("postgres"));
-        if (!m_db.open())
-            throw DatabaseError(QStringLiteral("Cannot reach the database server %1: %2")
-                                    .arg(server.describe(), m_db.lastError().text().trimmed()));
-    }
-    ~MaintenanceConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase& db() { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
-
-QString quotedPgName(const QString& name)
-{
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n.toLower() + u'"';
+    return db.databaseName().compare(databaseName, Qt::CaseInsensitive) == 0 && db.server().describe() == server.describe()
+        && db.server().databasePrefix == server.databasePrefix;
 }
 
 } // namespace
@@ -88,37 +37,96 @@ Database::Database(QString connectionName, ServerName server, QString databaseNa
 
 Database::~Database()
 {
-    if (m_sql.isValid())
+    QStringList names = m_retired;
+    if (m_sql.isValid()) {
+        names << m_sql.connectionName();
         m_sql.close();
+    }
     m_sql = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
+    for (const QString& n : names)
+        QSqlDatabase::removeDatabase(n);
 }
 
+const ConnectionLimits& Database::limits()
+{
+    return currentLimits();
+}
+
+void Database::setLimits(const ConnectionLimits& limits)
+{
+    currentLimits() = limits;
+}
+
+// Opens the driver connection; each new one after a loss gets a name of its
+// own, so statements prepared on the old one can never run on it.
 void Database::connect()
 {
-    if (m_server.engine == Engine::SQLite) {
-        const QFileInfo dir(m_server.directory);
-        if (!dir.isDir())
-            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: it does not exist or is not a folder")
-                                    .arg(m_server.directory));
-        if (!dir.isReadable() || !dir.isExecutable())
-            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: permission denied").arg(m_server.directory));
-        const QString file = sqliteFile(m_server, m_databaseName);
-        if (!QFileInfo::exists(file))
-            throw DatabaseError(QStringLiteral("Database '%1' does not exist on %2").arg(m_databaseName, m_server.directory));
-        m_sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        m_sql.setDatabaseName(file);
-        m_sql.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000"));
-    } else {
-        m_sql = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
-        configurePg(m_sql, m_server, pgName(m_server, m_databaseName));
+    const QString physical =
+        m_generation == 0 ? m_connectionName : m_connectionName + u'#' + QString::number(m_generation);
+    QSqlDatabase sql = QSqlDatabase::addDatabase(m_dialect->driverName(), physical);
+    auto giveUp = [&] {
+        sql = QSqlDatabase();
+        QSqlDatabase::removeDatabase(physical);
+    };
+    try {
+        m_dialect->configure(sql, m_server, m_databaseName, limits());
+    } catch (...) {
+        giveUp();
+        throw;
     }
-    if (!m_sql.open()) {
-        const QString why = m_sql.lastError().text().trimmed();
-        throw DatabaseError(QStringLiteral("Cannot open database '%1' on %2: %3").arg(m_databaseName, m_server.describe(), why));
+    if (!sql.open()) {
+        const QSqlError e = sql.lastError();
+        giveUp();
+        QString why = e.text().trimmed();
+        if (why.contains(QLatin1String("timeout expired")))
+            why = QStringLiteral("the server did not answer within %1 s (%2)").arg(limits().connectSeconds).arg(why);
+        const QString text = QStringLiteral("Cannot open %1: %2").arg(describe(), why);
+        if (m_dialect->classify(e) == ErrorKind::ConnectionLost)
+            throw ConnectionLostError(networkMessage(text));
+        throw DatabaseError(text);
     }
+    m_sql = sql;
+    m_lost = false;
     for (const QString& s : m_dialect->prepareConnection())
         execute(s);
+}
+
+void Database::ensureOpen()
+{
+    if (!m_lost)
+        return;
+    if (m_transactionDepth > 0)
+        throw ConnectionLostError(networkMessage(
+            QStringLiteral("the connection to %1 was lost during this transaction; nothing of it was saved").arg(describe())));
+    if (m_sql.isValid()) {
+        m_retired << m_sql.connectionName();
+        m_sql.close();
+    }
+    m_sql = QSqlDatabase();
+    ++m_generation;
+    try {
+        connect();
+    } catch (...) {
+        m_lost = true;  // still away: the next action tries again
+        throw;
+    }
+}
+
+void Database::markLost()
+{
+    m_lost = true;
+    if (m_transactionDepth > 0)
+        m_transactionFailed = true;
+}
+
+void Database::begin()
+{
+    try {
+        execute(m_dialect->beginTransaction());
+    } catch (const ConnectionLostError&) {
+        // Nothing had started yet, so starting on a new connection is safe.
+        execute(m_dialect->beginTransaction());
+    }
 }
 
 Database& Database::open(const QString& connectionName, const ServerName& server, const QString& databaseName)
@@ -126,10 +134,8 @@ Database& Database::open(const QString& connectionName, const ServerName& server
     auto& r = registry();
     auto it = r.find(registryKey(connectionName));
     if (it != r.end()) {
-        Database& db = *it->second;
-        if (db.m_databaseName.compare(databaseName, Qt::CaseInsensitive) == 0 && db.m_server.describe() == server.describe()
-            && db.m_server.databasePrefix == server.databasePrefix)
-            return db;
+        if (sameDatabase(*it->second, server, databaseName))
+            return *it->second;
         r.erase(it);
     }
     std::unique_ptr<Database> db(new Database(connectionName, server, databaseName));
@@ -165,64 +171,14 @@ void Database::closeAll()
 
 bool Database::exists(const ServerName& server, const QString& databaseName)
 {
-    if (server.engine == Engine::SQLite)
-        return QFileInfo::exists(sqliteFile(server, databaseName));
-    MaintenanceConnection m(server);
-    QSqlQuery q(m.db());
-    q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-    q.addBindValue(pgName(server, databaseName));
-    if (!q.exec())
-        throw DatabaseError(q.lastError().text());
-    return q.next();
+    return Dialect::create(server.engine)->databaseExists(server, databaseName);
 }
 
 void Database::create(const ServerName& server, const QString& databaseName)
 {
     if (exists(server, databaseName))
         throw DatabaseError(QStringLiteral("Database '%1' already exists on %2").arg(databaseName, server.describe()));
-    if (server.engine == Engine::SQLite) {
-        if (!QDir().mkpath(server.directory))
-            throw DatabaseError(QStringLiteral("Cannot create the database folder %1").arg(server.directory));
-        const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(sqliteFile(server, databaseName));
-            if (!db.open())
-                throw DatabaseError(QStringLiteral("Cannot create database '%1' in %2: %3")
-                                        .arg(databaseName, server.directory, db.lastError().text()));
-            auto dialect = Dialect::create(server.engine);
-            for (const QString& s : dialect->prepareNewDatabase()) {
-                QSqlQuery q(db);
-                if (!q.exec(s))
-                    throw DatabaseError(q.lastError().text());
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return;
-    }
-    {
-        MaintenanceConnection m(server);
-        QSqlQuery q(m.db());
-        if (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(quotedPgName(pgName(server, databaseName)))))
-            throw DatabaseError(QStringLiteral("Cannot create database '%1' on %2: %3")
-                                    .arg(databaseName, server.describe(), q.lastError().text()));
-    }
-    const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        configurePg(db, server, pgName(server, databaseName));
-        if (!db.open())
-            throw DatabaseError(db.lastError().text());
-        auto dialect = Dialect::create(server.engine);
-        for (const QString& s : dialect->prepareNewDatabase()) {
-            QSqlQuery q(db);
-            if (!q.exec(s))
-                throw DatabaseError(q.lastError().text());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    Dialect::create(server.engine)->createDatabase(server, databaseName);
 }
 
 void Database::drop(const ServerName& server, const QString& databaseName)
@@ -230,28 +186,17 @@ void Database::drop(const ServerName& server, const QString& databaseName)
     // Connections of this process to it go first.
     auto& r = registry();
     for (auto it = r.begin(); it != r.end();) {
-        if (it->second->m_databaseName.compare(databaseName, Qt::CaseInsensitive) == 0
-            && it->second->m_server.describe() == server.describe()
-            && it->second->m_server.databasePrefix == server.databasePrefix)
+        if (sameDatabase(*it->second, server, databaseName))
             it = r.erase(it);
         else
             ++it;
     }
-    if (server.engine == Engine::SQLite) {
-        const QString f = sqliteFile(server, databaseName);
-        QFile::remove(f);
-        QFile::remove(f + QStringLiteral("-wal"));
-        QFile::remove(f + QStringLiteral("-shm"));
-        return;
-    }
-    MaintenanceConnection m(server);
-    QSqlQuery q(m.db());
-    if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedPgName(pgName(server, databaseName)))))
-        throw DatabaseError(q.lastError().text());
+    Dialect::create(server.engine)->dropDatabase(server, databaseName);
 }
 
 void Database::execute(const QString& statement)
 {
+    ensureOpen();
     QSqlQuery q(m_sql);
     if (!q.exec(statement))
         raise(*this, q.lastError(), statement);
@@ -259,7 +204,22 @@ void Database::execute(const QString& statement)
 
 void raise(Database& db, const QSqlError& error, const QString& sql)
 {
-    throw DatabaseError(db.dialect().classicMessage(error, sql));
+    const Dialect& d = db.dialect();
+    const QString message = d.classicMessage(error, sql);
+    switch (d.classify(error)) {
+    case ErrorKind::ConnectionLost:
+        db.markLost();
+        throw ConnectionLostError(message);
+    case ErrorKind::LockTimeout:
+        throw LockTimeoutError(message);
+    case ErrorKind::DamagedFile:
+        throw DatabaseError(QStringLiteral("%1: %2. The file is not a company database, or it is damaged; "
+                                           "restore it from a backup.")
+                                .arg(message, db.describe()));
+    case ErrorKind::Other:
+        break;
+    }
+    throw DatabaseError(message);
 }
 
 } // namespace meridox::db

@@ -2,14 +2,39 @@
 // A named connection to one database of a server, and the registry that
 // keeps them for the whole run ("DmCfg", "DMdata", ...). Windows never open
 // connections of their own; they look them up here.
+//
+// A connection the server or the network dropped is marked lost; the next
+// statement outside a transaction opens it again, once, and carries on.
 #include "platform/db/Dialect.h"
 #include "platform/db/ServerName.h"
+#include "platform/os/Errors.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace meridox::db {
+
+// The connection went away (server restarted, session ended, network down).
+// Whatever the transaction held is gone; the next action connects again.
+class ConnectionLostError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Another user held what this statement needed for longer than the bound
+// (ConnectionLimits::lockWaitMs). Nothing was written; saving again may succeed.
+class LockTimeoutError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+class Database;
+// Raises the error of a failed engine call in the classic wording: a
+// ConnectionLostError (the connection is marked lost), a LockTimeoutError, or
+// a DatabaseError (a damaged database file named with its file). The text is never empty.
+[[noreturn]] void raise(Database& db, const QSqlError& error, const QString& sql);
 
 class Database {
 public:
@@ -33,11 +58,17 @@ public:
     // Removes a database (tests and the installer's clean-up only).
     static void drop(const ServerName& server, const QString& databaseName);
 
+    // The bounds of connections opened from now on.
+    static const ConnectionLimits& limits();
+    static void setLimits(const ConnectionLimits& limits);
+
     const QString& connectionName() const { return m_connectionName; }
     const QString& databaseName() const { return m_databaseName; }
     const ServerName& server() const { return m_server; }
     const Dialect& dialect() const { return *m_dialect; }
     Engine engine() const { return m_server.engine; }
+    // The database as a person finds it: name and file, or name and server.
+    QString describe() const { return m_dialect->describeDatabase(m_server, m_databaseName); }
     QSqlDatabase& sql() { return m_sql; }
 
     // Runs one statement without parameters (DDL, PRAGMA, COMMIT); throws on error.
@@ -46,21 +77,33 @@ public:
     // Transaction depth; see Transaction.
     bool inTransaction() const { return m_transactionDepth > 0; }
 
+    // Whether the engine said the connection went away.
+    bool isLost() const { return m_lost; }
+    // Called before every statement: opens a lost connection again, outside a
+    // transaction; inside one the work is gone and this throws ConnectionLostError.
+    void ensureOpen();
+    // Changes each time the connection is opened again; statements prepared
+    // on an earlier one are prepared afresh.
+    int generation() const { return m_generation; }
+
 private:
     friend class Transaction;
+    friend void raise(Database& db, const QSqlError& error, const QString& sql);
     Database(QString connectionName, ServerName server, QString databaseName);
     void connect();
+    void begin();
+    void markLost();
 
     QString m_connectionName;
     ServerName m_server;
     QString m_databaseName;
     std::unique_ptr<Dialect> m_dialect;
     QSqlDatabase m_sql;
+    QStringList m_retired;  // driver connections given up after a loss, removed with this one
+    int m_generation = 0;
+    bool m_lost = false;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
 };
-
-// Raises the DatabaseError for a failed engine call, in the classic wording.
-[[noreturn]] void raise(Database& db, const QSqlError& error, const QString& sql);
 
 } // namespace meridox::db

@@ -1,6 +1,16 @@
 #include "platform/db/Dialect.h"
 
+#include "platform/db/Value.h"
+#include "platform/os/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
 
 namespace meridox::db {
 
@@ -39,14 +49,105 @@ QString referenceMessage(const QString& sql, const QString& constraint, const QS
         .arg(statementVerb(sql), constraint, table);
 }
 
-QString networkMessage(const QString& detail)
+// The size constraint's name carries what the refusal must say: "PoHd.Reference max 50".
+const QRegularExpression& sizeLimitName()
 {
-    return QStringLiteral("General SQL error.\nPossible network error: %1").arg(detail.trimmed());
+    static const QRegularExpression name(QStringLiteral("(\\w+)\\.(\\w+) max (\\d+)"));
+    return name;
+}
+
+QString truncationMessage(const QString& table, const QString& column, const QString& size)
+{
+    return QStringLiteral("String or binary data would be truncated in table '%1', column '%2'. "
+                          "The column holds at most %3 characters.")
+        .arg(table, column, size);
+}
+
+// The rest of the engine's words, or a text that still says what failed.
+QString plainMessage(const QSqlError& error, const QString& sql)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("The database engine reported an error without a text (code '%1') in: %2")
+                   .arg(error.nativeErrorCode(), sql.simplified().left(120));
+    return text;
+}
+
+// --- Embedded engine ------------------------------------------------------
+
+QString sqliteFile(const ServerName& server, const QString& databaseName)
+{
+    return QDir(server.directory).filePath(server.databasePrefix + databaseName + QStringLiteral(".db"));
 }
 
 class SqliteDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
+
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    QString describeDatabase(const ServerName& server, const QString& databaseName) const override
+    {
+        return QStringLiteral("database '%1' (file %2)").arg(databaseName, sqliteFile(server, databaseName));
+    }
+    void configure(QSqlDatabase& db, const ServerName& server, const QString& databaseName,
+                   const ConnectionLimits& limits) const override
+    {
+        const QFileInfo dir(server.directory);
+        if (!dir.isDir())
+            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: it does not exist or is not a folder")
+                                    .arg(server.directory));
+        if (!dir.isReadable() || !dir.isExecutable())
+            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: permission denied").arg(server.directory));
+        const QFileInfo file(sqliteFile(server, databaseName));
+        if (!file.exists())
+            throw DatabaseError(QStringLiteral("Database '%1' does not exist on %2").arg(databaseName, server.directory));
+        // The engine would take an empty file for a new database and fail later on a missing table.
+        if (file.size() == 0)
+            throw DatabaseError(QStringLiteral("Cannot open %1: the file is empty. It is not a company database; "
+                                               "restore it from a backup or make it again.")
+                                    .arg(describeDatabase(server, databaseName)));
+        db.setDatabaseName(file.filePath());
+        // Savers queue for the write lock this long before giving up.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(limits.lockWaitMs));
+    }
+    bool databaseExists(const ServerName& server, const QString& databaseName) const override
+    {
+        return QFileInfo::exists(sqliteFile(server, databaseName));
+    }
+    void createDatabase(const ServerName& server, const QString& databaseName) const override
+    {
+        if (!QDir().mkpath(server.directory))
+            throw DatabaseError(QStringLiteral("Cannot create the database folder %1").arg(server.directory));
+        const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
+            db.setDatabaseName(sqliteFile(server, databaseName));
+            if (!db.open())
+                throw DatabaseError(QStringLiteral("Cannot create database '%1' in %2: %3")
+                                        .arg(databaseName, server.directory, db.lastError().text()));
+            // Readers never wait for a writer.
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+                throw DatabaseError(q.lastError().text());
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    void dropDatabase(const ServerName& server, const QString& databaseName) const override
+    {
+        const QString f = sqliteFile(server, databaseName);
+        QFile::remove(f);
+        QFile::remove(f + QStringLiteral("-wal"));
+        QFile::remove(f + QStringLiteral("-shm"));
+    }
+    QStringList prepareConnection() const override
+    {
+        return {QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("PRAGMA synchronous=NORMAL"),
+                QStringLiteral("SELECT COUNT(*) FROM sqlite_master")};
+    }
 
     QString columnType(ColumnKind kind, int size) const override
     {
@@ -63,19 +164,7 @@ public:
         }
         return {};
     }
-    QStringList prepareNewDatabase() const override { return {QStringLiteral("PRAGMA journal_mode=WAL")}; }
-    QStringList prepareConnection() const override
-    {
-        return {QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("PRAGMA synchronous=NORMAL")};
-    }
-    // IMMEDIATE takes the write lock at once, so two savers queue instead of
-    // both reading and one failing at its first write.
-    QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
-    QString lastIdentitySql() const override { return QStringLiteral("SELECT last_insert_rowid() AS New_Id"); }
-    QString returningIdentity(const QString&) const override { return {}; }
-    QString forUpdate() const override { return {}; }
-
-    QStringList resetIdentity(const QString&, const QString&) const override { return {}; }
+    bool inlineReferences() const override { return true; }
     QString catalogueSql() const override
     {
         return QStringLiteral("SELECT 'T' AS Kind, name AS TableName, name AS ObjectName FROM sqlite_master WHERE type = 'table' "
@@ -83,10 +172,40 @@ public:
                               "WHERE m.type = 'table' "
                               "UNION ALL SELECT 'I', tbl_name, name FROM sqlite_master WHERE type = 'index'");
     }
+    QStringList resetIdentity(const QString&, const QString&) const override { return {}; }
+
+    // IMMEDIATE takes the write lock at once, so two savers queue instead of
+    // both reading and one failing at its first write.
+    QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // The write lock of BEGIN IMMEDIATE already keeps every other upgrade out.
+    QStringList lockForUpgrade() const override { return {}; }
+    QString lastIdentitySql() const override { return QStringLiteral("SELECT last_insert_rowid() AS New_Id"); }
+    QString returningIdentity(const QString&) const override { return {}; }
+    QString forUpdate() const override { return {}; }
+    QString serverClockSql() const override { return {}; }
+    // Dates as "yyyy-MM-dd" and date-times as "yyyy-MM-dd HH:mm:ss.zzz", so text comparison orders them.
+    QVariant storedValue(const QVariant& v) const override { return toSqlValue(v); }
+
+    ErrorKind classify(const QSqlError& error) const override
+    {
+        const int code = error.nativeErrorCode().toInt() & 0xff;
+        const QString text = error.databaseText();
+        if (code == 5 || code == 6 || text.contains(QLatin1String("database is locked"))
+            || text.contains(QLatin1String("database table is locked")))
+            return ErrorKind::LockTimeout;
+        if (code == 26 || code == 11 || text.contains(QLatin1String("file is not a database"))
+            || text.contains(QLatin1String("disk image is malformed")))
+            return ErrorKind::DamagedFile;
+        // The folder went away (a network share): the file is opened afresh next time.
+        if (code == 10 || code == 14 || text.contains(QLatin1String("disk I/O error"))
+            || text.contains(QLatin1String("unable to open database")))
+            return ErrorKind::ConnectionLost;
+        return ErrorKind::Other;
+    }
 
     QString classicMessage(const QSqlError& error, const QString& sql) const override
     {
-        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        const QString text = plainMessage(error, sql);
         static const QRegularExpression notNull(QStringLiteral("NOT NULL constraint failed: (\\w+)\\.(\\w+)"));
         static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed: (\\w+)\\.([\\w., ]+)"));
         if (auto m = notNull.match(text); m.hasMatch())
@@ -98,15 +217,127 @@ public:
                                                   QRegularExpression::CaseInsensitiveOption);
             return referenceMessage(sql, QStringLiteral("FOREIGN KEY"), table.match(sql).captured(1));
         }
-        if (text.contains(QLatin1String("disk I/O error")) || text.contains(QLatin1String("unable to open database")))
-            return networkMessage(text);
-        return text;
+        if (text.contains(QLatin1String("CHECK constraint failed")))
+            if (auto m = sizeLimitName().match(text); m.hasMatch())
+                return truncationMessage(m.captured(1), m.captured(2), m.captured(3));
+        switch (classify(error)) {
+        case ErrorKind::LockTimeout: return lockTimeoutMessage();
+        case ErrorKind::ConnectionLost: return networkMessage(text);
+        default: return text;
+        }
     }
 };
+
+// --- PostgreSQL -----------------------------------------------------------
+
+QString pgName(const ServerName& server, const QString& databaseName)
+{
+    return (server.databasePrefix + databaseName).toLower();
+}
+
+QString quotedPgName(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n.toLower() + u'"';
+}
+
+// libpq bounds each address of a host on its own: a name that resolves to two
+// addresses would keep a person waiting twice the bound.
+int perAddressConnectSeconds(const ServerName& server, int total)
+{
+    int addresses = 1;
+    const QString host = server.host;
+    if (!host.isEmpty() && !host.startsWith(u'/') && !host.contains(u','))
+        addresses = std::max<int>(1, static_cast<int>(QHostInfo::fromName(host).addresses().size()));
+    else if (host.contains(u','))
+        addresses = static_cast<int>(host.count(u',')) + 1;
+    return std::max(2, total / addresses);  // libpq treats anything below 2 as 2
+}
 
 class PostgresDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
+
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    QString describeDatabase(const ServerName& server, const QString& databaseName) const override
+    {
+        return QStringLiteral("database '%1' on %2").arg(databaseName, server.describe());
+    }
+    void configure(QSqlDatabase& db, const ServerName& server, const QString& databaseName,
+                   const ConnectionLimits& limits) const override
+    {
+        db.setDatabaseName(pgName(server, databaseName));
+        if (!server.host.isEmpty())
+            db.setHostName(server.host);
+        if (server.port)
+            db.setPort(server.port);
+        db.setUserName(server.user);
+        if (!server.password.isEmpty())
+            db.setPassword(server.password);
+        // The session's own bounds: a save waits for another user's lock at
+        // most lockWaitMs, and a transaction left idle (a frozen or dead
+        // client) is ended by the server, releasing its locks.
+        const QString session = QStringLiteral("-c client_min_messages=warning -c lock_timeout=%1 "
+                                               "-c idle_in_transaction_session_timeout=%2")
+                                    .arg(limits.lockWaitMs)
+                                    .arg(limits.idleInTransactionMs);
+        QMap<QString, QString> opts{
+            {QStringLiteral("connect_timeout"),
+             QString::number(perAddressConnectSeconds(server, limits.connectSeconds))},
+            {QStringLiteral("keepalives"), QStringLiteral("1")},
+            {QStringLiteral("keepalives_idle"), QString::number(limits.keepAliveIdleSeconds)},
+            {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+            {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+            {QStringLiteral("application_name"), QStringLiteral("meridox")},
+        };
+        // What the server name says itself wins, except that session options add up.
+        for (auto it = server.options.begin(); it != server.options.end(); ++it)
+            opts.insert(it.key(), it.value());
+        opts.insert(QStringLiteral("options"),
+                    u'\'' + session + (server.options.contains(QStringLiteral("options"))
+                                           ? u' ' + server.options.value(QStringLiteral("options"))
+                                           : QString()) + u'\'');
+        QStringList list;
+        for (auto it = opts.begin(); it != opts.end(); ++it)
+            list << it.key() + u'=' + it.value();
+        db.setConnectOptions(list.join(u';'));
+    }
+    bool databaseExists(const ServerName& server, const QString& databaseName) const override
+    {
+        Maintenance m(*this, server);
+        QSqlQuery q(m.db());
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        q.addBindValue(pgName(server, databaseName));
+        if (!q.exec())
+            throw DatabaseError(plainMessage(q.lastError(), q.lastQuery()));
+        return q.next();
+    }
+    void createDatabase(const ServerName& server, const QString& databaseName) const override
+    {
+        {
+            Maintenance m(*this, server);
+            QSqlQuery q(m.db());
+            if (!q.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                            .arg(quotedPgName(pgName(server, databaseName)))))
+                throw DatabaseError(QStringLiteral("Cannot create database '%1' on %2: %3")
+                                        .arg(databaseName, server.describe(), plainMessage(q.lastError(), q.lastQuery())));
+        }
+        Maintenance m(*this, server, pgName(server, databaseName));
+        QSqlQuery q(m.db());
+        // Text compared without regard to case, as on the classic server.
+        if (!q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")))
+            throw DatabaseError(plainMessage(q.lastError(), q.lastQuery()));
+    }
+    void dropDatabase(const ServerName& server, const QString& databaseName) const override
+    {
+        Maintenance m(*this, server);
+        QSqlQuery q(m.db());
+        if (!q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedPgName(pgName(server, databaseName)))))
+            throw DatabaseError(plainMessage(q.lastError(), q.lastQuery()));
+    }
+    // Everything a session needs is set in its connection options.
+    QStringList prepareConnection() const override { return {}; }
 
     QString columnType(ColumnKind kind, int) const override
     {
@@ -114,7 +345,8 @@ public:
         case ColumnKind::Id: return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
         case ColumnKind::Integer: return QStringLiteral("INTEGER");
         case ColumnKind::Double: return QStringLiteral("DOUBLE PRECISION");
-        // citext: codes typed in any case find their row, as on the classic server.
+        // citext: codes typed in any case find their row, as on the classic
+        // server; the declared size is held by the size constraint.
         case ColumnKind::Text:
         case ColumnKind::Memo:
         case ColumnKind::Flag: return QStringLiteral("CITEXT");
@@ -124,25 +356,16 @@ public:
         }
         return {};
     }
-    QStringList prepareNewDatabase() const override { return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")}; }
-    QStringList prepareConnection() const override { return {QStringLiteral("SET client_min_messages TO warning")}; }
-    QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
-    QString lastIdentitySql() const override { return QStringLiteral("SELECT lastval() AS New_Id"); }
-    QString returningIdentity(const QString& idColumn) const override
-    {
-        return QStringLiteral(" RETURNING %1 AS New_Id").arg(idColumn);
-    }
-    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
-
+    bool inlineReferences() const override { return false; }
     QString catalogueSql() const override
     {
         return QStringLiteral(
-            "SELECT 'T' AS Kind, c.relname AS TableName, c.relname AS ObjectName FROM pg_class c "
+            "SELECT 'T' AS Kind, c.relname::text AS TableName, c.relname::text AS ObjectName FROM pg_class c "
             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r' "
-            "UNION ALL SELECT 'C', c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+            "UNION ALL SELECT 'C', c.relname::text, a.attname::text FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r' "
             "AND a.attnum > 0 AND NOT a.attisdropped "
-            "UNION ALL SELECT 'I', tablename, indexname FROM pg_indexes WHERE schemaname = current_schema()");
+            "UNION ALL SELECT 'I', tablename::text, indexname::text FROM pg_indexes WHERE schemaname = current_schema()");
     }
     QStringList resetIdentity(const QString& table, const QString& idColumn) const override
     {
@@ -150,10 +373,43 @@ public:
                     .arg(table.toLower(), idColumn.toLower())};
     }
 
+    QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
+    // Advisory locks belong to one database, so one key serves them all; the
+    // lock goes with the transaction.
+    QStringList lockForUpgrade() const override { return {QStringLiteral("SELECT pg_advisory_xact_lock(7464221)")}; }
+    QString lastIdentitySql() const override { return QStringLiteral("SELECT lastval() AS New_Id"); }
+    QString returningIdentity(const QString& idColumn) const override
+    {
+        return QStringLiteral(" RETURNING %1 AS New_Id").arg(idColumn);
+    }
+    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString serverClockSql() const override { return QStringLiteral("SELECT localtimestamp AS Now"); }
+    QVariant storedValue(const QVariant& v) const override { return v; }
+
+    ErrorKind classify(const QSqlError& error) const override
+    {
+        const QString state = error.nativeErrorCode();
+        const QString text = error.databaseText() + u' ' + error.driverText();
+        // 55P03 lock wait ran out; 40P01 chosen as a deadlock victim; 40001 a concurrent update.
+        if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+            return ErrorKind::LockTimeout;
+        // 25P03 and 57P05: the server ended an idle session; 57P0x: shut down or terminated.
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
+            || state == QLatin1String("25P03") || error.type() == QSqlError::ConnectionError
+            || text.contains(QLatin1String("server closed the connection"))
+            || text.contains(QLatin1String("no connection to the server"))
+            || text.contains(QLatin1String("terminating connection")) || text.contains(QLatin1String("could not connect"))
+            || text.contains(QLatin1String("Connection refused")) || text.contains(QLatin1String("timeout expired"))
+            || text.contains(QLatin1String("could not translate host name"))
+            || text.contains(QLatin1String("could not send data")) || text.contains(QLatin1String("could not receive data")))
+            return ErrorKind::ConnectionLost;
+        return ErrorKind::Other;
+    }
+
     QString classicMessage(const QSqlError& error, const QString& sql) const override
     {
         const QString state = error.nativeErrorCode();
-        const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+        const QString text = plainMessage(error, sql);
         static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
         QStringList names;
         for (auto it = quoted.globalMatch(text); it.hasNext();)
@@ -164,14 +420,16 @@ public:
             return duplicateMessage(tableOf(sql), names.value(0));
         if (state == QLatin1String("23503"))  // table, constraint, table
             return referenceMessage(sql, names.value(1), names.value(2).isEmpty() ? names.value(0) : names.value(2));
+        if (state == QLatin1String("23514"))  // relation, constraint
+            if (auto m = sizeLimitName().match(names.value(1)); m.hasMatch())
+                return truncationMessage(m.captured(1), m.captured(2), m.captured(3));
         if (state == QLatin1String("57014"))
             return QStringLiteral("SQL Server connection timed out: %1").arg(text);
-        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
-            || error.type() == QSqlError::ConnectionError || text.contains(QLatin1String("server closed the connection"))
-            || text.contains(QLatin1String("no connection to the server"))
-            || text.contains(QLatin1String("terminating connection")))
-            return networkMessage(text.isEmpty() ? error.text() : text);
-        return text;
+        switch (classify(error)) {
+        case ErrorKind::LockTimeout: return lockTimeoutMessage();
+        case ErrorKind::ConnectionLost: return networkMessage(text);
+        default: return text;
+        }
     }
 
 private:
@@ -180,9 +438,52 @@ private:
         static const QRegularExpression table(QStringLiteral("(?:INTO|UPDATE)\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption);
         return table.match(sql).captured(1);
     }
+
+    // A short-lived connection for server-level work (listing, creating and removing databases).
+    class Maintenance {
+    public:
+        Maintenance(const PostgresDialect& d, const ServerName& server, const QString& database = QStringLiteral("postgres"))
+            : m_name(QStringLiteral("maint-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        {
+            m_db = QSqlDatabase::addDatabase(d.driverName(), m_name);
+            ServerName s = server;
+            s.databasePrefix.clear();
+            d.configure(m_db, s, database, ConnectionLimits());
+            if (!m_db.open())
+                throw DatabaseError(QStringLiteral("Cannot reach the database server %1: %2")
+                                        .arg(server.describe(), plainMessage(m_db.lastError(), QString())));
+        }
+        ~Maintenance()
+        {
+            m_db.close();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+        QSqlDatabase& db() { return m_db; }
+
+    private:
+        QString m_name;
+        QSqlDatabase m_db;
+    };
 };
 
 } // namespace
+
+// Trailing blanks do not count, as the classic server dropped them rather than refuse the text.
+QString Dialect::sizeLimit(const QString& table, const QString& column, int size) const
+{
+    return QStringLiteral("CONSTRAINT \"%1.%2 max %3\" CHECK (length(rtrim(%2)) <= %3)").arg(table, column).arg(size);
+}
+
+QString lockTimeoutMessage()
+{
+    return QStringLiteral("Lock request time out period exceeded.");
+}
+
+QString networkMessage(const QString& detail)
+{
+    return QStringLiteral("General SQL error.\nPossible network error: %1").arg(detail.trimmed());
+}
 
 std::unique_ptr<Dialect> Dialect::create(Engine engine)
 {

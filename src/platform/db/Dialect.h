@@ -1,50 +1,106 @@
 #pragma once
 // Everything that differs between the embedded engine and PostgreSQL lives
-// here: column types, identities, catalogue tests, transaction start, locks
-// and the wording of engine errors.
+// here: where a server keeps its databases and how they are made, opened and
+// removed; column types and text sizes; identities; the catalogue; how a
+// transaction starts and how an upgrade locks the database; the server clock;
+// how values are bound; and what engine errors mean and how they are worded.
 #include "platform/db/ServerName.h"
 
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <memory>
+
+class QSqlDatabase;
 
 namespace meridox::db {
 
 enum class ColumnKind { Id, Integer, Double, Text, Memo, Flag, Date, DateTime, Blob };
 
+// What an engine error means for the program, beyond its words.
+enum class ErrorKind {
+    Other,
+    ConnectionLost,  // the server or the network went away: the connection is of no further use
+    LockTimeout,     // another user held what this statement needed for longer than the bound
+    DamagedFile,     // the database file is not a database or is damaged
+};
+
+// The bounds every connection lives by. A person waits at most this long for
+// a server or for another user's save; tests shorten them.
+struct ConnectionLimits {
+    int connectSeconds = 5;            // a server that accepts the connection and never answers
+    int lockWaitMs = 10000;            // a row or file another user's save holds
+    int idleInTransactionMs = 30000;   // a frozen or dead client's open transaction (PostgreSQL)
+    int keepAliveIdleSeconds = 30;     // a peer gone from the network is noticed (PostgreSQL)
+};
+
 class Dialect {
 public:
     virtual ~Dialect() = default;
     virtual Engine engine() const = 0;
+    static std::unique_ptr<Dialect> create(Engine engine);
+
+    // --- Databases of a server ------------------------------------------
+
+    virtual QString driverName() const = 0;
+    // The database as a person finds it: its name and its file or server.
+    virtual QString describeDatabase(const ServerName& server, const QString& databaseName) const = 0;
+    // Points a driver connection at one database, with the limits set. Throws
+    // DatabaseError, naming the database, when it plainly cannot be opened.
+    virtual void configure(QSqlDatabase& db, const ServerName& server, const QString& databaseName,
+                           const ConnectionLimits& limits) const = 0;
+    virtual bool databaseExists(const ServerName& server, const QString& databaseName) const = 0;
+    // Creates an empty database ready for the installer.
+    virtual void createDatabase(const ServerName& server, const QString& databaseName) const = 0;
+    virtual void dropDatabase(const ServerName& server, const QString& databaseName) const = 0;
+    // Statements run on every new connection; the last reads the database
+    // itself, so a file that is not a database is reported at once.
+    virtual QStringList prepareConnection() const = 0;
+
+    // --- Schema ---------------------------------------------------------
 
     // SQL type for a column of this kind (`size` for Text).
     virtual QString columnType(ColumnKind kind, int size) const = 0;
-    // Statements run once on a new, empty database.
-    virtual QStringList prepareNewDatabase() const = 0;
-    // Statements run on every new connection.
-    virtual QStringList prepareConnection() const = 0;
-
-    virtual QString beginTransaction() const = 0;
-
-    // The id the last INSERT on this connection gave its identity column.
-    virtual QString lastIdentitySql() const = 0;
-    // Text appended to an INSERT so that it hands back the new identity as
-    // New_Id; empty where the engine reports it without a result row.
-    virtual QString returningIdentity(const QString& idColumn) const = 0;
-    // Text appended to a SELECT that is read to be updated in the same transaction.
-    virtual QString forUpdate() const = 0;
-
+    // The constraint that keeps a text column within its declared size; an
+    // over-long value is refused and the refusal names the table and column.
+    QString sizeLimit(const QString& table, const QString& column, int size) const;
+    // Whether a column's reference is declared with the column (else added once every table exists).
+    virtual bool inlineReferences() const = 0;
     // One query listing the catalogue: rows of Kind ('T' table, 'C' column,
-    // 'I' index), TableName and ObjectName; lets a script test it once.
+    // 'I' index), TableName and ObjectName, all text; lets a script test it once.
     virtual QString catalogueSql() const = 0;
-
     // Identity columns continue after explicitly inserted ids.
     virtual QStringList resetIdentity(const QString& table, const QString& idColumn) const = 0;
 
-    // The engine's error in the classic server wording (see Errors.cpp).
-    virtual QString classicMessage(const QSqlError& error, const QString& sql) const = 0;
+    // --- Statements -----------------------------------------------------
 
-    static std::unique_ptr<Dialect> create(Engine engine);
+    virtual QString beginTransaction() const = 0;
+    // Run first in the transaction of a schema upgrade: one upgrade at a time
+    // per database, and the catalogue is read only once it is held.
+    virtual QStringList lockForUpgrade() const = 0;
+    // The id the last INSERT on this connection gave its identity column.
+    virtual QString lastIdentitySql() const = 0;
+    // Text appended to an INSERT so that it hands back the new identity as
+    // New_Id; empty where the driver reports it without a result row.
+    virtual QString returningIdentity(const QString& idColumn) const = 0;
+    // Text appended to a SELECT that is read to be updated in the same transaction.
+    virtual QString forUpdate() const = 0;
+    // The query giving the server's clock as Now; empty when the server's clock is this machine's.
+    virtual QString serverClockSql() const = 0;
+    // A value as the engine stores it.
+    virtual QVariant storedValue(const QVariant& value) const = 0;
+
+    // --- Errors ---------------------------------------------------------
+
+    virtual ErrorKind classify(const QSqlError& error) const = 0;
+    // The engine's error in the classic server wording; never empty.
+    virtual QString classicMessage(const QSqlError& error, const QString& sql) const = 0;
 };
+
+// The classic server's words for a lock wait that ran out.
+QString lockTimeoutMessage();
+// The classic server's words for a lost connection, with what happened.
+QString networkMessage(const QString& detail);
 
 } // namespace meridox::db

@@ -3,6 +3,7 @@
 #include "platform/os/Errors.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace meridox::db {
 
@@ -10,6 +11,36 @@ namespace {
 
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Control characters other than tab, CR and LF (a NUL pasted from elsewhere)
+// are not text: PostgreSQL refuses them and other programs cut text at them.
+bool isStrippedCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7f && u <= 0x9f);
+}
+
+QVariant withoutControlCharacters(const QVariant& v)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return v;
+    const QString s = v.toString();
+    if (std::none_of(s.begin(), s.end(), isStrippedCharacter))
+        return v;
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s)
+        if (!isStrippedCharacter(c))
+            out += c;
+    return out;
+}
+
+// Run again after a lost connection only when nothing can have changed.
+bool isRead(const QString& sql)
+{
+    const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
+    return verb == QLatin1String("SELECT") || verb == QLatin1String("WITH");
+}
 
 } // namespace
 
@@ -113,8 +144,11 @@ QStringList Query::paramNames() const
 
 void Query::prepare()
 {
-    if (m_query)
+    m_db->ensureOpen();
+    if (m_query && m_generation == m_db->generation())
         return;
+    m_query.reset();  // prepared on a connection that has since been lost
+    m_generation = m_db->generation();
     m_query.emplace(m_db->sql());
     m_query->setForwardOnly(true);
     if (!m_query->prepare(m_parsed.text)) {
@@ -131,22 +165,32 @@ void Query::bindAll()
         auto it = m_params.constFind(k);
         if (it == m_params.constEnd())
             throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(m_parsed.names[i]));
-        QVariant v = *it;
-        if (m_db->engine() == Engine::SQLite)
-            v = toSqlValue(v);
-        m_query->bindValue(i, v);
+        m_query->bindValue(i, m_db->dialect().storedValue(withoutControlCharacters(*it)));
     }
 }
 
-Query& Query::open()
+void Query::run()
 {
-    close();
     prepare();
     bindAll();
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
         m_query.reset();  // a failed statement may leave the prepared handle unusable
         raise(*m_db, e, m_sql);
+    }
+}
+
+Query& Query::open()
+{
+    close();
+    try {
+        run();
+    } catch (const ConnectionLostError&) {
+        // The server or the network dropped the connection since the last
+        // statement: a read outside a transaction runs again on a new one.
+        if (m_db->inTransaction() || !isRead(m_parsed.text))
+            throw;
+        run();
     }
     const QSqlRecord rec = m_query->record();
     m_fieldNames.clear();
@@ -171,17 +215,11 @@ Query& Query::open()
 int Query::exec()
 {
     close();
-    prepare();
-    bindAll();
-    if (!m_query->exec()) {
-        const QSqlError e = m_query->lastError();
-        m_query.reset();
-        raise(*m_db, e, m_sql);
-    }
+    run();
     const int n = m_query->numRowsAffected();
     // PostgreSQL's driver would run a query of its own here, which fails
     // inside a transaction that used no sequence; it hands ids back through RETURNING.
-    if (m_db->engine() == Engine::SQLite)
+    if (m_db->dialect().returningIdentity(QString()).isEmpty())
         m_lastInsertId = m_query->lastInsertId().toLongLong();
     m_query->finish();
     return n;

@@ -65,11 +65,14 @@ public:
 private:
     void prepare();
     void bindAll();
+    // Prepares, binds and runs the statement; throws on failure.
+    void run();
 
     Database* m_db;
     QString m_sql;
     ParsedSql m_parsed;
     std::optional<QSqlQuery> m_query;
+    int m_generation = -1;              // of the connection the statement was prepared on
     QHash<QString, QVariant> m_params;  // keyed by upper-case name
     bool m_open = false;
     QStringList m_fieldNames;

@@ -8,7 +8,7 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     m_outer = db.m_transactionDepth == 0;
     if (m_outer) {
-        db.execute(db.dialect().beginTransaction());
+        db.begin();
         db.m_transactionFailed = false;
     }
     ++db.m_transactionDepth;
@@ -33,11 +33,26 @@ void Transaction::commit()
     --m_db.m_transactionDepth;
     if (!m_outer)
         return;
+    // The server dropped the transaction with the connection: nothing to
+    // commit, and a COMMIT on a new connection would report a save that never happened.
+    if (m_db.isLost())
+        throw ConnectionLostError(networkMessage(
+            QStringLiteral("the connection to %1 was lost before the commit; nothing was saved").arg(m_db.describe())));
     if (m_db.m_transactionFailed) {
         m_db.execute(QStringLiteral("ROLLBACK"));
         throw DatabaseError(QStringLiteral("The transaction was rolled back by an inner failure"));
     }
-    m_db.execute(QStringLiteral("COMMIT"));
+    try {
+        m_db.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A refused COMMIT may leave the transaction open; end it so the next save starts afresh.
+        try {
+            if (!m_db.isLost())
+                m_db.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 void Transaction::rollback()
@@ -51,7 +66,9 @@ void Transaction::rollback()
         return;
     }
     m_db.m_transactionFailed = false;
-    m_db.execute(QStringLiteral("ROLLBACK"));
+    // A lost connection took its transaction with it.
+    if (!m_db.isLost())
+        m_db.execute(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace meridox::db

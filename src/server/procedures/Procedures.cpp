@@ -162,8 +162,9 @@ QDateTime serverTime(Database& db)
 {
     if (pinned())
         return *pinned();
-    if (db.engine() == db::Engine::PostgreSQL) {
-        Query q(db, S("SELECT localtimestamp AS Now"));
+    const QString clock = db.dialect().serverClockSql();
+    if (!clock.isEmpty()) {
+        Query q(db, clock);
         return q.open().field(S("Now")).asDateTime();
     }
     const QDateTime now = QDateTime::currentDateTime();

@@ -3,6 +3,7 @@
 // installer (fresh databases) and by the upgrade steps (catalogue tests) on
 // both engines. Column types are logical; the dialect maps them.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace meridox::schema {
@@ -83,7 +84,7 @@ struct UpgradeStep {
         AddColumn,    // `table` gets `column`
         CreateTable,  // `newTable`
         CreateIndex,  // index `indexName` on `table`
-        Fill,         // `sql`, an idempotent statement (e.g. NULL flags set to 'N'), run when `table` exists
+        Fill,         // `sql`: UPDATE `table` SET ... WHERE `pending`, run when `table` exists
     };
     Kind kind = Kind::AddColumn;
     std::string table;
@@ -92,6 +93,9 @@ struct UpgradeStep {
     std::string indexName;
     Index index;
     std::string sql;
+    // Fill: the condition of the rows it changes. Once it has run no row
+    // meets it, so a start can tell from it alone whether the fill has work.
+    std::string pending;
 };
 
 struct UpgradeScript {
@@ -124,12 +128,14 @@ inline UpgradeStep createIndex(std::string table, std::string name, Index index)
     s.index = std::move(index);
     return s;
 }
-inline UpgradeStep fill(std::string table, std::string sql)
+// UPDATE table SET assignments WHERE pending.
+inline UpgradeStep fill(std::string table, const std::string& assignments, std::string pending)
 {
     UpgradeStep s;
     s.kind = UpgradeStep::Kind::Fill;
+    s.sql = "UPDATE " + table + " SET " + assignments + " WHERE " + pending;
     s.table = std::move(table);
-    s.sql = std::move(sql);
+    s.pending = std::move(pending);
     return s;
 }
 
@@ -143,5 +149,15 @@ const DatabaseSchema& companySchema();
 
 // Looks a table up by name, ignoring case; nullptr when not declared.
 const Table* findTable(const DatabaseSchema& schema, const std::string& name);
+
+// The characters a column holds, as the engines enforce it: a Text's size
+// (255 when none is given), 1 for a Flag; 0 for a column without a limit.
+int declaredSize(const Column& column);
+
+// The declared size of a column, for the controls' maximum length: the
+// company database's tables and every column its upgrade scripts add, then
+// the configuration database's. 0 when the column has no limit or is not
+// declared. Names compare without regard to case.
+int textSize(std::string_view table, std::string_view column);
 
 } // namespace meridox::schema

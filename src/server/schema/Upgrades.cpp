@@ -24,7 +24,7 @@ void addToEach(Steps& steps, std::initializer_list<const char*> tables, std::ini
 void addFlagN(Steps& steps, const std::string& table, const std::string& column)
 {
     steps.push_back(addColumn(table, flag(column)));
-    steps.push_back(fill(table, "UPDATE " + table + " SET " + column + " = 'N' WHERE " + column + " IS NULL"));
+    steps.push_back(fill(table, column + " = 'N'", column + " IS NULL"));
 }
 
 // Run by the configuration data module after connecting.
@@ -32,7 +32,7 @@ UpgradeScript configSqlUpdate()
 {
     Steps s;
     s.push_back(addColumn("Menu", integer("Version")));
-    s.push_back(fill("Menu", "UPDATE Menu SET Version = 3 WHERE Version IS NULL AND Command IS NOT NULL"));
+    s.push_back(fill("Menu", "Version = 3", "Version IS NULL AND Command IS NOT NULL"));
     s.push_back(addColumn("UserName", flag("UserSeeImport")));
     s.push_back(addColumn("UserName", flag("UserSeeCost")));
     // The installation's chat notice endpoint.
@@ -46,8 +46,9 @@ UpgradeScript sqlUpdateConfig()
     addFlagN(s, "Config", "CheckUserWarehouseFlag");
     addFlagN(s, "Config", "CheckUserSubtypeFlag");
     s.push_back(addColumn("Config", integer("MainCurrencyId")));
-    s.push_back(fill("Config", "UPDATE Config SET MainCurrencyId = (SELECT m.Id FROM Misc m "
-                               "WHERE m.GroupCode = 'CURRENCY' AND m.Code = 'THB') WHERE MainCurrencyId IS NULL"));
+    // Only when the company has a THB currency: without one the column stays empty and nothing is pending.
+    const std::string thb = "SELECT m.Id FROM Misc m WHERE m.GroupCode = 'CURRENCY' AND m.Code = 'THB'";
+    s.push_back(fill("Config", "MainCurrencyId = (" + thb + ")", "MainCurrencyId IS NULL AND EXISTS (" + thb + ")"));
     return {"SQLUpdateConfig", std::move(s)};
 }
 
@@ -73,7 +74,7 @@ UpgradeScript sqlUpdate()
     for (const char* check : {"CheckSerialPurc", "CheckSerialSale", "CheckSerialStock", "CheckSerialOnhand"}) {
         const std::string c = check;
         s.push_back(addColumn("Product", flag(c)));
-        s.push_back(fill("Product", "UPDATE Product SET " + c + " = UseSerial WHERE " + c + " IS NULL"));
+        s.push_back(fill("Product", c + " = UseSerial", c + " IS NULL AND UseSerial IS NOT NULL"));
     }
     s.push_back(addColumn("Product", flag("ProductFree")));
 
@@ -171,8 +172,7 @@ UpgradeScript frDocPrintForm()
 {
     Steps s;
     s.push_back(addColumn("SystemForm", flag("ShowPrintPreview")));
-    s.push_back(fill("SystemForm", "UPDATE SystemForm SET ShowPrintPreview = 'N' "
-                                   "WHERE ShowPrintPreview IS NULL OR TRIM(ShowPrintPreview) = ''"));
+    s.push_back(fill("SystemForm", "ShowPrintPreview = 'N'", "ShowPrintPreview IS NULL OR TRIM(ShowPrintPreview) = ''"));
     return {"TFrDocPrintForm", std::move(s)};
 }
 

@@ -121,8 +121,12 @@ TEST_P(ErrorHandlerTest, ALostConnectionAndATimeOutOnTheServer)
     const qint64 pid = Query(dm().database(), S("SELECT pg_backend_pid() AS Pid")).open().field(S("Pid")).asInteger();
     Query(company(), S("SELECT pg_terminate_backend(:Pid)")).bind(S("Pid"), pid).open();
     QThread::msleep(200);
-    const QString message = engineError([&] { dm().GetTaxRate(1); });
+    // A write is not repeated on a new connection; it fails in the network wording.
+    const QString message = engineError([&] { Query(dm().database(), S("UPDATE Tax SET Rate = Rate")).exec(); });
     ASSERT_FALSE(message.isEmpty());
+    EXPECT_FALSE(dm().isConnected());
+    EXPECT_DOUBLE_EQ(dm().GetTaxRate(1), 7.0);  // the next action connects again
+    EXPECT_TRUE(dm().isConnected());
     dialogs().clear();
     handleError(message);
     ASSERT_EQ(dialogs().errors.size(), 1);

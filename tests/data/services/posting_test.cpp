@@ -130,9 +130,13 @@ TEST_P(PostingTest, AHeaderThatCannotBeReadBackFails)
     // Saved as kind 2 through a query that looks for kind 1.
     auto hd = orderHeader(dm().database(), QString());
     fillNew(*hd, S("2"));
-    db::Transaction tx(dm().database());
-    EXPECT_EQ(dm().PostWithNewNumber(*hd, QDate(2026, 12, 11), S("PO-01"), S("PoNo"), S("PoNo")), -1);
-    EXPECT_EQ(dialogs().informations, QStringList{S("Impossible Error IvNo !!!!")});
+    {
+        db::Transaction tx(dm().database());
+        EXPECT_EQ(dm().PostWithNewNumber(*hd, QDate(2026, 12, 11), S("PO-01"), S("PoNo"), S("PoNo")), -1);
+        EXPECT_TRUE(dialogs().all().isEmpty());  // nothing is shown while the transaction is open
+    }
+    EXPECT_EQ(dm().takeRefusal(), S("Impossible Error IvNo !!!!"));
+    EXPECT_EQ(dm().takeRefusal(), QString());
 }
 
 TEST_P(PostingTest, ATypedNumberIsWrittenAndALiveDuplicateRefused)
@@ -156,9 +160,9 @@ TEST_P(PostingTest, ATypedNumberIsWrittenAndALiveDuplicateRefused)
     {
         db::Transaction tx(dm().database());
         EXPECT_EQ(dm().PostWithNumber(*second, S("     M-7"), QDate(2026, 12, 11), S("PO-01"), S("PoNo"), S("PoNo")), -1);
-        tx.commit();
+        EXPECT_TRUE(dialogs().all().isEmpty());  // nothing is shown while the transaction is open
     }
-    EXPECT_EQ(dialogs().informations, QStringList{S("เลขที่เอกสาร M-7 มีอยู่แล้ว กรุณาป้อนเลขที่ใหม่")});
+    EXPECT_EQ(dm().takeRefusal(), S("เลขที่เอกสาร M-7 มีอยู่แล้ว กรุณาป้อนเลขที่ใหม่"));
     EXPECT_EQ(audit().size(), 1);
     EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoHd")).asInt(), 1);
     EXPECT_EQ(second->state(), db::RowState::Inserted);

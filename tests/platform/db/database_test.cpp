@@ -193,18 +193,60 @@ TEST_P(DatabaseTest, EngineErrorsComeInTheClassicWording)
     EXPECT_THROW(StoredProc(db(), QStringLiteral("NoSuchProcedure")).exec(), DatabaseError);
 }
 
-TEST_P(DatabaseTest, ALostConnectionReadsAsANetworkError)
+// The server ends the session (a restart, an administrator, a dead network):
+// the failure is worded as a network error, never empty, and the next action
+// connects again and carries on.
+TEST_P(DatabaseTest, ALostConnectionIsOpenedAgainByTheNextAction)
 {
     if (GetParam() != Engine::PostgreSQL)
         GTEST_SKIP() << "the embedded engine has no connection to lose";
-    Query pid(db(), QStringLiteral("SELECT pg_backend_pid() AS Pid"));
-    const int backend = pid.open().field(QStringLiteral("Pid")).asInt();
-    {
-        test::ScratchDatabase other(GetParam(), QStringLiteral("kill"));
+    test::ScratchDatabase other(GetParam(), QStringLiteral("kill"));
+    auto terminate = [&] {
+        const int backend = Query(db(), QStringLiteral("SELECT pg_backend_pid() AS Pid")).open().field(QStringLiteral("Pid")).asInt();
         Query(other.db(), QStringLiteral("SELECT pg_terminate_backend(:Pid)")).bind(QStringLiteral("Pid"), backend).open();
-    }
-    const QString lost = errorOf([&] { Query(db(), QStringLiteral("SELECT 1 AS X")).open(); });
+    };
+
+    // A write outside a transaction is not repeated: it may have happened.
+    terminate();
+    const QString lost = errorOf([&] { insertItem(QStringLiteral("W1")); });
     EXPECT_TRUE(lost.contains(QStringLiteral("Possible network error"))) << lost.toStdString();
+    EXPECT_TRUE(db().isLost());
+    insertItem(QStringLiteral("W2"));  // the next action connects again
+    EXPECT_FALSE(db().isLost());
+
+    // A read, and the start of a transaction, simply run on a new connection.
+    terminate();
+    EXPECT_EQ(count(QStringLiteral("Item")), 1);
+    terminate();
+    {
+        Transaction t(db());
+        insertItem(QStringLiteral("T1"));
+        t.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("Item")), 2);
+
+    // Lost in the middle of a transaction: nothing of it is saved and the
+    // commit does not pretend otherwise; the next transaction works.
+    {
+        Transaction t(db());
+        insertItem(QStringLiteral("T2"));
+        terminate();
+        const QString midway = errorOf([&] { insertItem(QStringLiteral("T3")); });
+        EXPECT_TRUE(midway.contains(QStringLiteral("Possible network error"))) << midway.toStdString();
+        const QString commit = errorOf([&] { t.commit(); });
+        EXPECT_TRUE(commit.contains(QStringLiteral("Possible network error"))) << commit.toStdString();
+    }
+    {
+        Transaction t(db());
+        insertItem(QStringLiteral("T4"));
+        t.commit();
+    }
+    Query codes(db(), QStringLiteral("SELECT Code FROM Item ORDER BY Code"));
+    codes.open();
+    QStringList all;
+    for (int r = 0; r < codes.recordCount(); ++r)
+        all << codes.field(r, QStringLiteral("Code")).asString();
+    EXPECT_EQ(all, (QStringList{QStringLiteral("T1"), QStringLiteral("T4"), QStringLiteral("W2")}));
 }
 
 MERIDOX_ON_ENGINES(DatabaseTest);
