@@ -6,7 +6,9 @@
 #include "support/TestServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 using namespace meridox;
@@ -322,6 +324,78 @@ TEST(ServerNames, AnUnreachableServerOrFolderIsOneClearError)
     QTemporaryDir empty;
     const QString missing = messageOf(ServerName::parse(empty.path()));
     EXPECT_TRUE(missing.contains(QStringLiteral("'DEMO'"))) << missing.toStdString();
+}
+
+// A company file that is not a database, is empty or was cut short: the
+// message names the database and its file and says what is wrong.
+TEST(BadDatabases, AFileThatIsNotADatabaseIsNamedWithItsFile)
+{
+    QTemporaryDir dir;
+    const ServerName server = ServerName::parse(dir.path());
+    auto file = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromUtf8(name) + QStringLiteral(".db")); };
+    Database::create(server, QStringLiteral("GOOD"));
+    {
+        Database& good = Database::open(QStringLiteral("good"), server, QStringLiteral("GOOD"));
+        good.execute(QStringLiteral("CREATE TABLE Filler (Id INTEGER PRIMARY KEY, Note TEXT)"));
+        good.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                    "INSERT INTO Filler (Note) SELECT printf('%.200c', 'x') FROM n"));
+        Database::close(QStringLiteral("good"));
+    }
+    QFile::copy(file("GOOD"), file("CUT"));
+    QFile cut(file("CUT"));
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    QFile notDb(file("NOTDB"));
+    ASSERT_TRUE(notDb.open(QIODevice::WriteOnly));
+    notDb.write(QByteArray(8192, 'z'));
+    notDb.close();
+    QFile empty(file("EMPTY"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    struct Case {
+        const char* database;
+        const char* says;
+    };
+    for (const Case& c : {Case{"NOTDB", "file is not a database"}, Case{"CUT", "disk image is malformed"},
+                          Case{"EMPTY", "the file is empty"}}) {
+        QString message;
+        try {
+            Database::open(QStringLiteral("bad"), server, QString::fromUtf8(c.database));
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("database '%1'").arg(QString::fromUtf8(c.database)))) << message.toStdString();
+        EXPECT_TRUE(message.contains(file(c.database))) << message.toStdString();
+        EXPECT_FALSE(Database::isOpen(QStringLiteral("bad")));
+    }
+}
+
+// A server that accepts the connection and never answers: given up on within
+// the bound, naming the server, in the network wording.
+TEST(BadDatabases, AServerThatNeverAnswersIsGivenUpOnInTime)
+{
+    QTcpServer hung;  // the system completes the connection; nothing ever answers
+    ASSERT_TRUE(hung.listen(QHostAddress::LocalHost));
+    const ConnectionLimits before = Database::limits();
+    ConnectionLimits quick = before;
+    quick.connectSeconds = 2;
+    Database::setLimits(quick);
+    const QString where = QStringLiteral("host=127.0.0.1 port=%1").arg(hung.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    try {
+        Database::open(QStringLiteral("hung"), ServerName::parse(where), QStringLiteral("DEMO"));
+    } catch (const DatabaseError& e) {
+        message = e.message();
+    }
+    const qint64 waited = clock.elapsed();
+    Database::setLimits(before);
+    EXPECT_LT(waited, 6000);
+    EXPECT_TRUE(message.contains(where)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Possible network error"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("did not answer within 2 s"))) << message.toStdString();
 }
 
 } // namespace
