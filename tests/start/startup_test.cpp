@@ -2,11 +2,15 @@
 #include "data/U_DM.h"
 #include "framework/Fr_Form.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "server/Installer.h"
 #include "start/Dm_Config.h"
 #include "start/Startup.h"
 #include "support/DemoServer.h"
 #include "support/TestServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 using namespace meridox;
 using db::Query;
@@ -150,7 +154,118 @@ TEST_P(StartupTest, TheSuffixedConfigurationDatabaseWins)
     db::Database::drop(m_demo->server(), QStringLiteral("VANTEL_CONFIG_NORLA"));
 }
 
+// A start with nothing to upgrade only reads: it passes while another user
+// holds the database's upgrade lock. One with work to do waits for that lock
+// before reading the catalogue, within the bound, and finishes once it is free.
+TEST_P(StartupTest, AStartWithNothingToUpgradeOnlyReads)
+{
+    m_demo->signIn();
+    const db::ConnectionLimits before = db::Database::limits();
+    db::ConnectionLimits quick = before;
+    quick.lockWaitMs = 500;
+    db::Database::setLimits(quick);
+    auto check = [&] {
+        TDM::reset();
+        TDM::instance().setServer(m_demo->server());
+        return TDM::instance().CheckVersionProgramEXE(QStringLiteral("MERIDOX.EXE"), 6);
+    };
+    EXPECT_TRUE(check());  // the first start writes the version row
+    companySql(QStringLiteral("UPDATE Config SET CheckUserWarehouseFlag = NULL"));
+    {
+        db::Database& other = db::Database::open(QStringLiteral("upgrading"), m_demo->server(), QStringLiteral("DEMO"));
+        db::Transaction upgrading(other);
+        for (const QString& s : other.dialect().lockForUpgrade())
+            other.execute(s);
+        EXPECT_THROW(check(), db::LockTimeoutError);  // a fill is pending: it waits for the lock
+        upgrading.rollback();
+        EXPECT_TRUE(check());
+        EXPECT_EQ(TDM::instance().config(QStringLiteral("CheckUserWarehouseFlag")).asString(), QStringLiteral("N"));
+
+        db::Transaction again(other);
+        for (const QString& s : other.dialect().lockForUpgrade())
+            other.execute(s);
+        EXPECT_TRUE(check());  // nothing to do: never waits
+    }
+    db::Database::close(QStringLiteral("upgrading"));
+    db::Database::setLimits(before);
+}
+
+// Eight users start the module at the same moment: on a company database
+// nobody has opened yet (no version row), then on one whose upgrade steps are
+// pending (a column, a table and the version row missing, and a column of
+// the configuration database). Every one of them opens its window, and the
+// database ends up upgraded once.
+TEST_P(StartupTest, EightUsersStartingAtOnceAllOpenTheirWindow)
+{
+    auto startEight = [&] {
+        std::vector<std::unique_ptr<QProcess>> users;
+        for (int i = 0; i < 8; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            const db::ServerName& s = m_demo->server();
+            env.insert(QStringLiteral("MERIDOX_WORKER_SERVER"),
+                       s.engine == db::Engine::SQLite ? s.directory : qEnvironmentVariable("MERIDOX_TEST_PG"));
+            env.insert(QStringLiteral("MERIDOX_WORKER_PREFIX"), s.databasePrefix);
+            env.insert(QStringLiteral("MERIDOX_SERVER_TIME"), QStringLiteral("2026-12-11T10:30:00"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=StartWorker.DISABLED_Start")});
+            users.push_back(std::move(p));
+        }
+        for (auto& p : users) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString out = QString::fromUtf8(p->readAllStandardOutput());
+            EXPECT_TRUE(p->exitCode() == 0 && out.contains(QStringLiteral("[  PASSED  ] 1 test")))
+                << out.right(2000).toStdString() << p->readAllStandardError().right(2000).toStdString();
+        }
+    };
+    auto version = [&] {
+        Query q(m_demo->company(), QStringLiteral("SELECT COUNT(*) AS N, MAX(Version) AS V FROM CheckVersionProgramEXE"));
+        q.open();
+        return QStringLiteral("%1 row(s), version %2").arg(q.field(QStringLiteral("N")).asInt()).arg(q.field(QStringLiteral("V")).asInt());
+    };
+
+    startEight();
+    EXPECT_EQ(version(), QStringLiteral("1 row(s), version 6"));
+
+    m_demo->company().execute(QStringLiteral("ALTER TABLE PoHd DROP COLUMN RemarkDel"));
+    m_demo->company().execute(QStringLiteral("DROP TABLE UserSubtype"));
+    m_demo->company().execute(QStringLiteral("DELETE FROM CheckVersionProgramEXE"));
+    m_demo->config().execute(QStringLiteral("ALTER TABLE softwareconfig DROP COLUMN ChatNotifyUrl"));
+    startEight();
+    EXPECT_EQ(version(), QStringLiteral("1 row(s), version 6"));
+    const server::Catalogue company(m_demo->company());
+    EXPECT_TRUE(company.has("C", QStringLiteral("PoHd"), QStringLiteral("RemarkDel")));
+    EXPECT_TRUE(company.has("T", QStringLiteral("UserSubtype")));
+    EXPECT_TRUE(server::Catalogue(m_demo->config()).has("C", QStringLiteral("softwareconfig"), QStringLiteral("ChatNotifyUrl")));
+}
+
 MERIDOX_ON_ENGINES(StartupTest);
+
+// Run only as a child of the test above: one user's start, as main runs it.
+TEST(StartWorker, DISABLED_Start)
+{
+    qputenv("MERIDOX_NO_SPLASH", "1");
+    db::ServerName s = db::ServerName::parse(qEnvironmentVariable("MERIDOX_WORKER_SERVER"));
+    s.databasePrefix = qEnvironmentVariable("MERIDOX_WORKER_PREFIX");
+    auto recorder = std::make_unique<ui::RecordingDialogs>();
+    ui::RecordingDialogs& shown = *recorder;
+    auto previous = ui::Dialogs::install(std::move(recorder));
+    TDMConfig::reset();
+    TDMConfig::instance().setServer(s);
+    TDM::reset();
+    int rc = 0;
+    const auto windows = startUp({"2", "1", "DEMO", "0", "2", Today}, rc);
+    EXPECT_EQ(windows.size(), 2u) << shown.all().join(u'|').toStdString();
+    EXPECT_TRUE(shown.all().isEmpty()) << shown.all().join(u'|').toStdString();
+    if (!windows.empty())
+        delete windows.front();
+    TDM::reset();
+    TDMConfig::reset();
+    db::Database::closeAll();
+    ui::Dialogs::install(std::move(previous));
+}
 
 // Upgrades run twice leave the database as the first run left it, starting
 // from a database that has none of the objects they add.
