@@ -185,6 +185,8 @@ public:
     QString serverClockSql() const override { return {}; }
     // Dates as "yyyy-MM-dd" and date-times as "yyyy-MM-dd HH:mm:ss.zzz", so text comparison orders them.
     QVariant storedValue(const QVariant& v) const override { return toSqlValue(v); }
+    // No round trip to save, and the driver binds many parameters of one statement slowly.
+    int rowsPerInsert() const override { return 1; }
 
     ErrorKind classify(const QSqlError& error) const override
     {
@@ -385,6 +387,8 @@ public:
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString serverClockSql() const override { return QStringLiteral("SELECT localtimestamp AS Now"); }
     QVariant storedValue(const QVariant& v) const override { return v; }
+    // One round trip for many rows.
+    int rowsPerInsert() const override { return 400; }
 
     ErrorKind classify(const QSqlError& error) const override
     {

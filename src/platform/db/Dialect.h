@@ -90,6 +90,8 @@ public:
     virtual QString serverClockSql() const = 0;
     // A value as the engine stores it.
     virtual QVariant storedValue(const QVariant& value) const = 0;
+    // Rows one INSERT carries when many are written at once.
+    virtual int rowsPerInsert() const = 0;
 
     // --- Errors ---------------------------------------------------------
 

@@ -108,6 +108,10 @@ void Query::setSql(const QString& sql)
     close();
     m_sql = sql;
     m_parsed = parseNamedParameters(sql);
+    m_keys.clear();
+    m_keys.reserve(m_parsed.names.size());
+    for (const QString& n : m_parsed.names)
+        m_keys << n.toUpper();
     m_query.reset();
 }
 
@@ -161,8 +165,7 @@ void Query::prepare()
 void Query::bindAll()
 {
     for (int i = 0; i < m_parsed.names.size(); ++i) {
-        const QString k = m_parsed.names[i].toUpper();
-        auto it = m_params.constFind(k);
+        auto it = m_params.constFind(m_keys[i]);
         if (it == m_params.constEnd())
             throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(m_parsed.names[i]));
         m_query->bindValue(i, m_db->dialect().storedValue(withoutControlCharacters(*it)));

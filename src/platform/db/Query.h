@@ -71,6 +71,7 @@ private:
     Database* m_db;
     QString m_sql;
     ParsedSql m_parsed;
+    QStringList m_keys;                 // the parameter names upper-cased, in order
     std::optional<QSqlQuery> m_query;
     int m_generation = -1;              // of the connection the statement was prepared on
     QHash<QString, QVariant> m_params;  // keyed by upper-case name

@@ -371,6 +371,8 @@ void createDemoServer(const db::ServerName& server, QDate today)
         installCompanyDatabase(company);
         seedDemoCompany(company, today);
         resetIdentities(company, schema::companySchema());
+        analyse(cfg);
+        analyse(company);
     } catch (...) {
         // A half-made server would refuse the next attempt; take it away.
         Database::close(S("install-config"));
@@ -386,6 +388,75 @@ void createDemoServer(const db::ServerName& server, QDate today)
     Database::close(S("install-company"));
 }
 
+namespace {
+
+// Rows of one table written many to a statement: a server across the network
+// answers each statement once instead of once per row.
+class BatchInsert {
+public:
+    // `parent`: rows this table refers to, written before each batch of these.
+    BatchInsert(Database& db, QString table, QStringList columns, BatchInsert* parent = nullptr)
+        : m_db(db), m_table(std::move(table)), m_columns(std::move(columns)), m_parent(parent),
+          m_rows(db.dialect().rowsPerInsert())
+    {
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < m_columns.size(); ++c)
+                m_names << S("P%1_%2").arg(r).arg(c);
+    }
+
+    void add(const QVariantList& values)
+    {
+        m_pending << values;
+        if (m_pending.size() == m_rows * m_columns.size()) {
+            if (!m_full)
+                m_full = std::make_unique<Query>(m_db, statement(m_rows));
+            write(*m_full);
+        }
+    }
+    // Writes what is left; call before the commit.
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        Query last(m_db, statement(static_cast<int>(m_pending.size() / m_columns.size())));
+        write(last);
+    }
+
+private:
+    QString statement(int rows) const
+    {
+        QStringList tuples;
+        for (int r = 0; r < rows; ++r)
+            tuples << QStringLiteral("(:") + m_names.mid(r * m_columns.size(), m_columns.size()).join(QStringLiteral(",:")) + u')';
+        return S("INSERT INTO %1 (%2) VALUES %3").arg(m_table, m_columns.join(u','), tuples.join(u','));
+    }
+    void write(Query& q)
+    {
+        if (m_parent)
+            m_parent->flush();
+        for (int i = 0; i < m_pending.size(); ++i)
+            q.bind(m_names[i], m_pending[i]);
+        q.exec();
+        m_pending.clear();
+    }
+
+    Database& m_db;
+    QString m_table;
+    QStringList m_columns;
+    BatchInsert* m_parent;
+    int m_rows;
+    QStringList m_names;  // parameter names, row by row
+    QVariantList m_pending;
+    std::unique_ptr<Query> m_full;
+};
+
+} // namespace
+
+void analyse(Database& db)
+{
+    db.execute(S("ANALYZE"));
+}
+
 void createLargeCompany(const db::ServerName& server, int products, int vendors, int warehouses, QDate today)
 {
     if (Database::exists(server, S("LARGE")))
@@ -399,6 +470,7 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
         seedConfigDatabase(cfg);
     }
     registerCompany(cfg, 2, S("LARGE"), S("LARGE"), S("บริษัท ลาร์จ ดิสทริบิวชั่น จำกัด"), today.year());
+    analyse(cfg);
     Database::create(server, S("LARGE"));
     Database& db = Database::open(S("install-company"), server, S("LARGE"));
     installCompanyDatabase(db);
@@ -408,42 +480,40 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
     for (int w = 0; w < warehouses; ++w)
         insertRow(db, S("Warehouse"), {{S("Code"), S("LW%1").arg(w, 3, 10, QLatin1Char('0'))},
                                        {S("Name"), S("คลังสาขาที่ %1").arg(w + 1)}, {S("IsLocation"), S("N")}, {S("Blocked"), S("N")}});
-    Query v(db, S("INSERT INTO Vendor (Code, Name, Blocked, CreditLimit, VendorCurrentStatus, Price_IE) "
-                  "VALUES (:Code, :Name, 'N', :Credit, 'A', 'E')"));
+    BatchInsert v(db, S("Vendor"), {S("Code"), S("Name"), S("Blocked"), S("CreditLimit"), S("VendorCurrentStatus"), S("Price_IE")});
     for (int i = 0; i < vendors; ++i)
-        v.bind(S("Code"), S("LV%1").arg(i, 6, 10, QLatin1Char('0')))
-            .bind(S("Name"), S("บริษัท ผู้ขายรายที่ %1 จำกัด").arg(i + 1))
-            .bind(S("Credit"), 100000.0)
-            .exec();
-    // Products carry a VAT code and goods a default warehouse, as the lookups expect.
-    Query taxId(db, S("SELECT Id FROM Tax WHERE Code = 'V7'"));
-    const int tax = taxId.open().field(S("Id")).asInt();
-    Query p(db, S("INSERT INTO Product (Code, ThaiName, ProductType, PriceIE, Blocked, MasterCode, UseSerial, LotControl, "
-                  "TaxCode, DefaultWh) VALUES (:Code, :Name, :Kind, 'E', :Blocked, 'N', 'N', 'N', :Tax, :Wh)"));
-    Query u(db, S("INSERT INTO ProductUnits (Product, UnitName, UnitDesc, Fraction, BarCode, PurcFlag, SaleFlag, StockUnitFlag, "
-                  "SmallUnitFlag, PurcPrice) VALUES (:Product, :Unit, :Unit, :Fraction, :Bar, 'Y', 'Y', :Stock, :Small, :Price)"));
-    Query oh(db, S("INSERT INTO ProductOnHand (product, warehouse, balanceyear, quantity) VALUES (:P, :W, :Y, :Q)"));
-    Query whId(db, S("SELECT MIN(Id) AS W FROM Warehouse"));
-    const int wh = whId.open().field(S("W")).asInt();
+        v.add({S("LV%1").arg(i, 6, 10, QLatin1Char('0')), S("บริษัท ผู้ขายรายที่ %1 จำกัด").arg(i + 1), S("N"), 100000.0, S("A"),
+               S("E")});
+    v.flush();
+    // Products carry a VAT code and goods a default warehouse, as the lookups
+    // expect. Their ids are given here, so units and stock can name them
+    // without asking the server for each one.
+    const int tax = Query(db, S("SELECT Id FROM Tax WHERE Code = 'V7'")).open().field(S("Id")).asInt();
+    const int wh = Query(db, S("SELECT MIN(Id) AS W FROM Warehouse")).open().field(S("W")).asInt();
+    const int firstId = Query(db, S("SELECT COALESCE(MAX(Id), 0) + 1 AS N FROM Product")).open().field(S("N")).asInt();
+    BatchInsert p(db, S("Product"), {S("Id"), S("Code"), S("ThaiName"), S("ProductType"), S("PriceIE"), S("Blocked"),
+                                     S("MasterCode"), S("UseSerial"), S("LotControl"), S("TaxCode"), S("DefaultWh")});
+    BatchInsert u(db, S("ProductUnits"), {S("Product"), S("UnitName"), S("UnitDesc"), S("Fraction"), S("BarCode"), S("PurcFlag"),
+                                          S("SaleFlag"), S("StockUnitFlag"), S("SmallUnitFlag"), S("PurcPrice")},
+                  &p);
+    BatchInsert oh(db, S("ProductOnHand"), {S("product"), S("warehouse"), S("balanceyear"), S("quantity")}, &p);
     static const char* kinds[] = {"P", "P", "P", "S", "M"};
     for (int i = 0; i < products; ++i) {
-        p.bind(S("Code"), S("LP%1").arg(i, 7, 10, QLatin1Char('0')))
-            .bind(S("Name"), S("สินค้าทดสอบรายการที่ %1").arg(i + 1))
-            .bind(S("Kind"), S(kinds[i % 5]))
-            .bind(S("Blocked"), i % 97 == 0 ? S("Y") : S("N"))
-            .bind(S("Tax"), tax)
-            .bind(S("Wh"), i % 5 < 3 ? QVariant(wh) : QVariant())
-            .exec();
-        const int id = lastId(db);
+        const int id = firstId + i;
+        p.add({id, S("LP%1").arg(i, 7, 10, QLatin1Char('0')), S("สินค้าทดสอบรายการที่ %1").arg(i + 1), S(kinds[i % 5]), S("E"),
+               i % 97 == 0 ? S("Y") : S("N"), S("N"), S("N"), S("N"), tax, i % 5 < 3 ? QVariant(wh) : QVariant()});
         const QString bar = S("99%1").arg(i, 10, 10, QLatin1Char('0'));
-        u.bind(S("Product"), id).bind(S("Unit"), S("ชิ้น")).bind(S("Fraction"), 1).bind(S("Bar"), bar + u'1')
-            .bind(S("Stock"), S("Y")).bind(S("Small"), S("Y")).bind(S("Price"), 10.0 + i % 100).exec();
-        u.bind(S("Unit"), S("กล่อง")).bind(S("Fraction"), 12).bind(S("Bar"), bar + u'2').bind(S("Stock"), S("N"))
-            .bind(S("Small"), S("N")).bind(S("Price"), 12 * (10.0 + i % 100)).exec();
-        oh.bind(S("P"), id).bind(S("W"), wh).bind(S("Y"), today.year()).bind(S("Q"), double(i % 500)).exec();
+        const double price = 10.0 + i % 100;
+        u.add({id, S("ชิ้น"), S("ชิ้น"), 1, bar + u'1', S("Y"), S("Y"), S("Y"), S("Y"), price});
+        u.add({id, S("กล่อง"), S("กล่อง"), 12, bar + u'2', S("Y"), S("Y"), S("N"), S("N"), 12 * price});
+        oh.add({id, wh, today.year(), double(i % 500)});
     }
+    p.flush();
+    u.flush();
+    oh.flush();
     tx.commit();
     resetIdentities(db, schema::companySchema());
+    analyse(db);
     Database::close(S("install-config"));
     Database::close(S("install-company"));
 }

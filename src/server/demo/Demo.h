@@ -35,6 +35,9 @@ void registerCompany(db::Database& cfg, int companyId, const QString& code, cons
 // Fills a fresh company database with the demo masters for `today`.
 void seedDemoCompany(db::Database& company, QDate today);
 
+// Gathers the planner's statistics, so look-ups use their indexes from the first query.
+void analyse(db::Database& db);
+
 // INSERT of one row; column names come from the program, values are bound.
 void insertRow(db::Database& db, const QString& table, const std::vector<std::pair<QString, QVariant>>& values);
 

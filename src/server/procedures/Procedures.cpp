@@ -171,6 +171,11 @@ QDateTime serverTime(Database& db)
     return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second(), now.time().msec()));
 }
 
+QDate serverToday()
+{
+    return pinned() ? pinned()->date() : QDate::currentDate();
+}
+
 // Prefix, then the running number with leading zeros up to the length.
 QString formatDocumentNumber(const QString& prefix, qint64 lastNo, int documentLength)
 {

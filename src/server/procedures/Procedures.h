@@ -19,6 +19,8 @@ void registerProcedures();
 // environment variable MERIDOX_SERVER_TIME, ISO date-time) so date rules are testable.
 void pinServerTime(std::optional<QDateTime> at);
 QDateTime serverTime(db::Database& db);
+// The date a new server is made for: the pinned time's, else this machine's.
+QDate serverToday();
 
 // The number of series `code` for `year`: the document number text. Kept
 // apart so the number format is stated once.

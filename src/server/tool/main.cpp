@@ -10,25 +10,50 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+namespace {
+
+const char* const Usage =
+    "usage: meridox-server demo|large TARGET\n"
+    "\n"
+    "  demo    creates the configuration database VANTEL_CONFIG and the demo company DEMO\n"
+    "  large   creates the company LARGE (100,000 products) for the benchmarks,\n"
+    "          and the configuration database when the server has none\n"
+    "\n"
+    "  TARGET  where the databases go, written as the first line of Server.Dat:\n"
+    "          a folder (or sqlite:FOLDER) for the embedded server, one file per database;\n"
+    "          a PostgreSQL address, postgresql://USER@HOST:PORT, or a libpq string such as\n"
+    "          \"host=HOST port=5432 user=vantel\"; the account needs the right to create\n"
+    "          databases, and its password comes from PGPASSWORD or ~/.pgpass\n"
+    "\n"
+    "  MERIDOX_SERVER_TIME (ISO date-time) makes the company for that working date:\n"
+    "  its run year, numbering series and accounting periods follow it.\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h")
+                             || args[1] == QLatin1String("help"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     if (args.size() != 3 || (args[1] != QLatin1String("demo") && args[1] != QLatin1String("large"))) {
-        std::fprintf(stderr, "usage: meridox-server demo|large TARGET\n"
-                             "  TARGET is a directory (embedded server) or a PostgreSQL connection string\n");
+        std::fputs(Usage, stderr);
         return 2;
     }
     using namespace meridox;
     try {
         server::registerProcedures();
         const db::ServerName target = db::ServerName::parse(args[2]);
+        const QDate today = server::serverToday();
         if (args[1] == QLatin1String("demo"))
-            server::createDemoServer(target);
+            server::createDemoServer(target, today);
         else
-            server::createLargeCompany(target);
-        std::printf("meridox-server: %s company created on %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",
-                    qPrintable(target.describe()));
+            server::createLargeCompany(target, 100000, 2000, 20, today);
+        std::printf("meridox-server: %s company created on %s for %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",
+                    qPrintable(target.describe()), qPrintable(today.toString(QStringLiteral("dd/MM/yyyy"))));
     } catch (const Error& e) {
         std::fprintf(stderr, "meridox-server: %s\n", qPrintable(e.message()));
         return 1;
