@@ -1,5 +1,12 @@
 #include "start/MenuDispatch.h"
 
+#include "billing/BillingWindows.h"
+#include "orders/OrderWindows.h"
+#include "printing/PrintingWindows.h"
+#include "receipts/ReceiptWindows.h"
+#include "requisitions/RequisitionWindows.h"
+#include "returns/ReturnWindows.h"
+
 namespace meridox {
 
 namespace {
@@ -94,6 +101,20 @@ std::vector<MenuEntry> build()
 }
 
 } // namespace
+
+void registerWindows()
+{
+    static const bool done = [] {
+        registerRequisitionWindows();
+        registerOrderWindows();
+        registerReceiptWindows();
+        registerReturnWindows();
+        registerBillingWindows();
+        registerPrintingWindows();
+        return true;
+    }();
+    Q_UNUSED(done);
+}
 
 const std::vector<MenuEntry>& menuTable()
 {

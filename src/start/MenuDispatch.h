@@ -14,6 +14,10 @@ struct MenuEntry {
     ModeFields mode;
 };
 
+// Makes the working windows of every folder known by name (each folder's
+// register...Windows()); the first call does it, later ones nothing.
+void registerWindows();
+
 const std::vector<MenuEntry>& menuTable();
 // nullptr for a number the module does not answer.
 const MenuEntry* findMenu(int menuNo);

@@ -69,6 +69,7 @@ std::optional<CommandLine> parseCommandLine(const QStringList& args, QString& er
 
 std::vector<TFrForm*> createMenuWindows(const MenuEntry& entry)
 {
+    registerWindows();
     std::vector<TFrForm*> windows;
     TFrForm* main = createWindow(entry.windowClass);
     main->mode = entry.mode;
