@@ -1,5 +1,7 @@
 #include "framework/Fr_Form.h"
 
+#include "framework/ToolIcons.h"
+
 #include "data/Session.h"
 #include "data/U_DM.h"
 #include "platform/db/DataSet.h"
@@ -78,7 +80,7 @@ TFrForm::TFrForm(QWidget* parent) : QMainWindow(parent)
     // In the base the approval button is a caption only; the approval windows give it an action.
     BApporved = addToolButton(QStringLiteral("BApporved"), nullptr);
     BApporved->setText(QStringLiteral("Apporved"));
-    BApporved->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    BApporved->setIcon(toolIcon(ToolPicture::Approve));
     BExit = addToolButton(QStringLiteral("BExit"), AcExit);
     m_toolLayout->addStretch(1);
     ChgCode = new QLineEdit(m_toolBar);
@@ -136,21 +138,17 @@ QAction* TFrForm::makeAction(const QString& name, const QString& caption, const 
 
 QToolButton* TFrForm::addToolButton(const QString& name, QAction* action)
 {
-    static const QHash<QString, QStyle::StandardPixmap> pictures{
-        {QStringLiteral("BNew"), QStyle::SP_FileIcon},
-        {QStringLiteral("BDel"), QStyle::SP_TrashIcon},
-        {QStringLiteral("BSave"), QStyle::SP_DialogSaveButton},
-        {QStringLiteral("BChgCode"), QStyle::SP_BrowserReload},
-        {QStringLiteral("BHist"), QStyle::SP_FileDialogDetailedView},
-        {QStringLiteral("BCopy"), QStyle::SP_FileDialogNewFolder},
-        {QStringLiteral("BPrint"), QStyle::SP_DesktopIcon},
-        {QStringLiteral("BExit"), QStyle::SP_DialogCloseButton},
+    static const QHash<QString, ToolPicture> pictures{
+        {QStringLiteral("BNew"), ToolPicture::New},         {QStringLiteral("BDel"), ToolPicture::Delete},
+        {QStringLiteral("BSave"), ToolPicture::Save},       {QStringLiteral("BChgCode"), ToolPicture::ChangeCode},
+        {QStringLiteral("BHist"), ToolPicture::History},    {QStringLiteral("BCopy"), ToolPicture::Copy},
+        {QStringLiteral("BPrint"), ToolPicture::Print},     {QStringLiteral("BExit"), ToolPicture::Exit},
     };
     auto* b = new QToolButton(m_toolBar);
     b->setObjectName(name);
     if (action) {
         if (pictures.contains(name))
-            action->setIcon(style()->standardIcon(pictures[name]));
+            action->setIcon(toolIcon(pictures[name]));
         b->setDefaultAction(action);
     }
     b->setAutoRaise(true);

@@ -109,11 +109,14 @@ Catalogue::Catalogue(db::Database& db) : Catalogue(db::Query(db, db.dialect().ca
 
 Catalogue::Catalogue(const db::Query& c)
 {
+    const int kind = c.fieldIndex(QStringLiteral("Kind")), table = c.fieldIndex(QStringLiteral("TableName")),
+              object = c.fieldIndex(QStringLiteral("ObjectName"));
+    m_names.reserve(c.recordCount());
     for (int r = 0; r < c.recordCount(); ++r) {
-        const QString kind = c.field(r, QStringLiteral("Kind")).asString();
-        if (kind == u'T' || kind == u'C' || kind == u'I')
-            m_names.insert(key(kind, c.field(r, QStringLiteral("TableName")).asString(),
-                               c.field(r, QStringLiteral("ObjectName")).asString()));
+        const QVector<QVariant>& row = c.rowValues(r);
+        const QString k = row[kind].toString();
+        if (k == u'T' || k == u'C' || k == u'I')
+            m_names.insert(key(k, row[table].toString(), row[object].toString()));
     }
 }
 
@@ -129,7 +132,10 @@ void Catalogue::add(const char* kind, const QString& table, const QString& name)
 
 QString Catalogue::key(const QString& kind, const QString& table, const QString& name)
 {
-    return (kind + u'|' + table + u'|' + name).toUpper();
+    QString k;
+    k.reserve(kind.size() + table.size() + name.size() + 2);
+    k.append(kind).append(u'|').append(table).append(u'|').append(name);
+    return std::move(k).toUpper();
 }
 
 int runUpgrade(db::Database& db, const schema::UpgradeScript& script)
@@ -227,7 +233,12 @@ bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bo
 std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
                                      const std::optional<ProgramVersion>& program)
 {
-    QString sql = db.dialect().catalogueSql();
+    QStringList tables;
+    for (const auto& script : scripts)
+        for (const auto& step : script.steps)
+            if (!tables.contains(q(step.table), Qt::CaseInsensitive))
+                tables << q(step.table);
+    QString sql = db.dialect().catalogueSql(tables);
     int n = 0;
     for (const auto& script : scripts)
         for (const auto& step : script.steps)

@@ -39,7 +39,11 @@ void TFormLogo::paintEvent(QPaintEvent*)
     f.setPointSize(11);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(rect().adjusted(0, 60, 0, 0), Qt::AlignCenter, QStringLiteral("ระบบจัดซื้อ"));
+    // One line drawn at a point: no line breaking, so the splash does not
+    // wait for the Thai word-break dictionary to load.
+    const QString caption = QStringLiteral("ระบบจัดซื้อ");
+    const QFontMetrics metrics(f);
+    p.drawText(QPoint((width() - metrics.horizontalAdvance(caption)) / 2, height() / 2 + 30 + metrics.ascent() / 2), caption);
 }
 
 } // namespace meridox

@@ -75,6 +75,15 @@ QString plainMessage(const QSqlError& error, const QString& sql)
     return text;
 }
 
+// Table names (from the schema declaration, never typed) as an SQL list, in lower case.
+QString nameList(const QStringList& tables)
+{
+    QStringList quoted;
+    for (QString t : tables)
+        quoted << u'\'' + t.replace(u'\'', QStringLiteral("''")).toLower() + u'\'';
+    return quoted.join(u',');
+}
+
 // --- Embedded engine ------------------------------------------------------
 
 QString sqliteFile(const ServerName& server, const QString& databaseName)
@@ -165,12 +174,16 @@ public:
         return {};
     }
     bool inlineReferences() const override { return true; }
-    QString catalogueSql() const override
+    QString catalogueSql(const QStringList& tables) const override
     {
-        return QStringLiteral("SELECT 'T' AS Kind, name AS TableName, name AS ObjectName FROM sqlite_master WHERE type = 'table' "
+        const QString only = tables.isEmpty() ? QString() : QStringLiteral(" AND lower(%2) IN (") + nameList(tables) + u')';
+        return QStringLiteral("SELECT 'T' AS Kind, name AS TableName, name AS ObjectName FROM sqlite_master WHERE type = 'table'%1 "
                               "UNION ALL SELECT 'C', m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
-                              "WHERE m.type = 'table' "
-                              "UNION ALL SELECT 'I', tbl_name, name FROM sqlite_master WHERE type = 'index'");
+                              "WHERE m.type = 'table'%2 "
+                              "UNION ALL SELECT 'I', tbl_name, name FROM sqlite_master WHERE type = 'index'%3")
+            .arg(QString(only).replace(QLatin1String("%2"), QLatin1String("name")),
+                 QString(only).replace(QLatin1String("%2"), QLatin1String("m.name")),
+                 QString(only).replace(QLatin1String("%2"), QLatin1String("tbl_name")));
     }
     QStringList resetIdentity(const QString&, const QString&) const override { return {}; }
 
@@ -359,15 +372,17 @@ public:
         return {};
     }
     bool inlineReferences() const override { return false; }
-    QString catalogueSql() const override
+    QString catalogueSql(const QStringList& tables) const override
     {
+        const QString only = tables.isEmpty() ? QString() : QStringLiteral(" AND %1 IN (") + nameList(tables) + u')';
         return QStringLiteral(
-            "SELECT 'T' AS Kind, c.relname::text AS TableName, c.relname::text AS ObjectName FROM pg_class c "
-            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r' "
-            "UNION ALL SELECT 'C', c.relname::text, a.attname::text FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r' "
-            "AND a.attnum > 0 AND NOT a.attisdropped "
-            "UNION ALL SELECT 'I', tablename::text, indexname::text FROM pg_indexes WHERE schemaname = current_schema()");
+                   "SELECT 'T' AS Kind, c.relname::text AS TableName, c.relname::text AS ObjectName FROM pg_class c "
+                   "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r'%1 "
+                   "UNION ALL SELECT 'C', c.relname::text, a.attname::text FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                   "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r' "
+                   "AND a.attnum > 0 AND NOT a.attisdropped%1 "
+                   "UNION ALL SELECT 'I', tablename::text, indexname::text FROM pg_indexes WHERE schemaname = current_schema()%2")
+            .arg(QString(only).arg(QLatin1String("c.relname")), QString(only).arg(QLatin1String("tablename")));
     }
     QStringList resetIdentity(const QString& table, const QString& idColumn) const override
     {

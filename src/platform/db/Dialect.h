@@ -68,8 +68,9 @@ public:
     // Whether a column's reference is declared with the column (else added once every table exists).
     virtual bool inlineReferences() const = 0;
     // One query listing the catalogue: rows of Kind ('T' table, 'C' column,
-    // 'I' index), TableName and ObjectName, all text; lets a script test it once.
-    virtual QString catalogueSql() const = 0;
+    // 'I' index), TableName and ObjectName, all text; lets a script test it
+    // once. With `tables`, only those tables and their columns and indexes.
+    virtual QString catalogueSql(const QStringList& tables = {}) const = 0;
     // Identity columns continue after explicitly inserted ids.
     virtual QStringList resetIdentity(const QString& table, const QString& idColumn) const = 0;
 
