@@ -5,7 +5,6 @@
 #include "platform/ui/WidgetDialogs.h"
 
 #include <QFont>
-#include <QFontDatabase>
 
 namespace meridox::ui {
 
@@ -22,16 +21,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     if (Dialogs::isInstalledDefault())
         Dialogs::install(std::make_unique<WidgetDialogs>());
     // One font for every window: a Thai face whose vowels and tone marks
-    // stack cleanly and whose Latin letters suit the English captions.
-    const QStringList families = QFontDatabase::families();
-    for (const QString& name : {QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Norasi")}) {
-        if (families.contains(name)) {
-            QFont f(name);
-            f.setPointSize(10);
-            setFont(f);
-            break;
-        }
-    }
+    // stack cleanly and whose Latin letters suit the English captions. The
+    // first of them installed is taken when text is first drawn; listing
+    // every font on the machine here would cost each start some milliseconds.
+    QFont f;
+    f.setFamilies({QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Norasi")});
+    f.setPointSize(10);
+    setFont(f);
 }
 
 void Application::setExceptionHandler(ExceptionHandler h)
