@@ -173,7 +173,8 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
         switch (step.kind) {
         case K::AddColumn:
             if (!catalogue.has("C", table, q(step.column.name))) {
-                db.execute(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, columnDefinition(d, step.table, step.column, true)));
+                db.execute(QStringLiteral("ALTER TABLE %1 ADD %2")
+                               .arg(table, columnDefinition(d, step.table, step.column, true)));
                 catalogue.add("C", table, q(step.column.name));
                 ++changed;
             }
@@ -310,12 +311,14 @@ StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScr
         db::Query raise(db, QStringLiteral("UPDATE CheckVersionProgramEXE SET Version = :Version, LastUpdate = :Now "
                                            "WHERE ProgramEXE = :ProgramExe AND Version < :Version"));
         insert.bind(name, program->programExe).bind(QStringLiteral("Now"), now);
-        raise.bind(name, program->programExe).bind(QStringLiteral("Now"), now).bind(QStringLiteral("Version"), program->version);
+        raise.bind(name, program->programExe).bind(QStringLiteral("Now"), now);
+        raise.bind(QStringLiteral("Version"), program->version);
         if (insert.exec() > 0)
             result.changed = true;
         if (raise.exec() > 0)
             result.changed = true;
-        db::Query stored(db, QStringLiteral("SELECT Version FROM CheckVersionProgramEXE WHERE ProgramEXE = :ProgramExe"));
+        db::Query stored(db, QStringLiteral("SELECT Version FROM CheckVersionProgramEXE "
+                                            "WHERE ProgramEXE = :ProgramExe"));
         result.storedVersion = stored.bind(name, program->programExe).open().field(QStringLiteral("Version")).asInt();
     }
     tx.commit();

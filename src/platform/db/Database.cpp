@@ -23,8 +23,8 @@ QString registryKey(const QString& name) { return name.toUpper(); }
 
 bool sameDatabase(const Database& db, const ServerName& server, const QString& databaseName)
 {
-    return db.databaseName().compare(databaseName, Qt::CaseInsensitive) == 0 && db.server().describe() == server.describe()
-        && db.server().databasePrefix == server.databasePrefix;
+    return db.databaseName().compare(databaseName, Qt::CaseInsensitive) == 0
+        && db.server().describe() == server.describe() && db.server().databasePrefix == server.databasePrefix;
 }
 
 } // namespace
@@ -96,8 +96,9 @@ void Database::ensureOpen()
     if (!m_lost)
         return;
     if (m_transactionDepth > 0)
-        throw ConnectionLostError(networkMessage(
-            QStringLiteral("the connection to %1 was lost during this transaction; nothing of it was saved").arg(describe())));
+        throw ConnectionLostError(networkMessage(QStringLiteral("the connection to %1 was lost during this transaction; "
+                                                                "nothing of it was saved")
+                                                     .arg(describe())));
     if (m_sql.isValid()) {
         m_retired << m_sql.connectionName();
         m_sql.close();

@@ -75,13 +75,16 @@ QString plainMessage(const QSqlError& error, const QString& sql)
     return text;
 }
 
-// Table names (from the schema declaration, never typed) as an SQL list, in lower case.
-QString nameList(const QStringList& tables)
+// " AND column IN ('a', 'b')" for table names from the schema declaration
+// (never typed), in lower case; nothing when no table is named.
+QString onlyTables(const QString& column, const QStringList& tables)
 {
+    if (tables.isEmpty())
+        return {};
     QStringList quoted;
     for (QString t : tables)
         quoted << u'\'' + t.replace(u'\'', QStringLiteral("''")).toLower() + u'\'';
-    return quoted.join(u',');
+    return QStringLiteral(" AND %1 IN (%2)").arg(column, quoted.join(u','));
 }
 
 // --- Embedded engine ------------------------------------------------------
@@ -176,14 +179,15 @@ public:
     bool inlineReferences() const override { return true; }
     QString catalogueSql(const QStringList& tables) const override
     {
-        const QString only = tables.isEmpty() ? QString() : QStringLiteral(" AND lower(%2) IN (") + nameList(tables) + u')';
-        return QStringLiteral("SELECT 'T' AS Kind, name AS TableName, name AS ObjectName FROM sqlite_master WHERE type = 'table'%1 "
+        const auto only = [&](const char* column) {
+            return onlyTables(QStringLiteral("lower(%1)").arg(QLatin1String(column)), tables);
+        };
+        return QStringLiteral("SELECT 'T' AS Kind, name AS TableName, name AS ObjectName FROM sqlite_master "
+                              "WHERE type = 'table'%1 "
                               "UNION ALL SELECT 'C', m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
                               "WHERE m.type = 'table'%2 "
                               "UNION ALL SELECT 'I', tbl_name, name FROM sqlite_master WHERE type = 'index'%3")
-            .arg(QString(only).replace(QLatin1String("%2"), QLatin1String("name")),
-                 QString(only).replace(QLatin1String("%2"), QLatin1String("m.name")),
-                 QString(only).replace(QLatin1String("%2"), QLatin1String("tbl_name")));
+            .arg(only("name"), only("m.name"), only("tbl_name"));
     }
     QStringList resetIdentity(const QString&, const QString&) const override { return {}; }
 
@@ -374,15 +378,16 @@ public:
     bool inlineReferences() const override { return false; }
     QString catalogueSql(const QStringList& tables) const override
     {
-        const QString only = tables.isEmpty() ? QString() : QStringLiteral(" AND %1 IN (") + nameList(tables) + u')';
         return QStringLiteral(
                    "SELECT 'T' AS Kind, c.relname::text AS TableName, c.relname::text AS ObjectName FROM pg_class c "
-                   "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r'%1 "
-                   "UNION ALL SELECT 'C', c.relname::text, a.attname::text FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                   "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relkind = 'r' "
-                   "AND a.attnum > 0 AND NOT a.attisdropped%1 "
-                   "UNION ALL SELECT 'I', tablename::text, indexname::text FROM pg_indexes WHERE schemaname = current_schema()%2")
-            .arg(QString(only).arg(QLatin1String("c.relname")), QString(only).arg(QLatin1String("tablename")));
+                   "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE n.nspname = current_schema() AND c.relkind = 'r'%1 "
+                   "UNION ALL SELECT 'C', c.relname::text, a.attname::text FROM pg_attribute a "
+                   "JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                   "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped%1 "
+                   "UNION ALL SELECT 'I', tablename::text, indexname::text FROM pg_indexes "
+                   "WHERE schemaname = current_schema()%2")
+            .arg(onlyTables(QStringLiteral("c.relname"), tables), onlyTables(QStringLiteral("tablename"), tables));
     }
     QStringList resetIdentity(const QString& table, const QString& idColumn) const override
     {

@@ -427,7 +427,8 @@ private:
     {
         QStringList tuples;
         for (int r = 0; r < rows; ++r)
-            tuples << QStringLiteral("(:") + m_names.mid(r * m_columns.size(), m_columns.size()).join(QStringLiteral(",:")) + u')';
+            tuples << QStringLiteral("(:") + m_names.mid(r * m_columns.size(), m_columns.size()).join(QStringLiteral(",:"))
+                          + u')';
         return S("INSERT INTO %1 (%2) VALUES %3").arg(m_table, m_columns.join(u','), tuples.join(u','));
     }
     void write(Query& q)
@@ -480,7 +481,8 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
     for (int w = 0; w < warehouses; ++w)
         insertRow(db, S("Warehouse"), {{S("Code"), S("LW%1").arg(w, 3, 10, QLatin1Char('0'))},
                                        {S("Name"), S("คลังสาขาที่ %1").arg(w + 1)}, {S("IsLocation"), S("N")}, {S("Blocked"), S("N")}});
-    BatchInsert v(db, S("Vendor"), {S("Code"), S("Name"), S("Blocked"), S("CreditLimit"), S("VendorCurrentStatus"), S("Price_IE")});
+    BatchInsert v(db, S("Vendor"),
+                  {S("Code"), S("Name"), S("Blocked"), S("CreditLimit"), S("VendorCurrentStatus"), S("Price_IE")});
     for (int i = 0; i < vendors; ++i)
         v.add({S("LV%1").arg(i, 6, 10, QLatin1Char('0')), S("บริษัท ผู้ขายรายที่ %1 จำกัด").arg(i + 1), S("N"), 100000.0, S("A"),
                S("E")});
@@ -493,8 +495,9 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
     const int firstId = Query(db, S("SELECT COALESCE(MAX(Id), 0) + 1 AS N FROM Product")).open().field(S("N")).asInt();
     BatchInsert p(db, S("Product"), {S("Id"), S("Code"), S("ThaiName"), S("ProductType"), S("PriceIE"), S("Blocked"),
                                      S("MasterCode"), S("UseSerial"), S("LotControl"), S("TaxCode"), S("DefaultWh")});
-    BatchInsert u(db, S("ProductUnits"), {S("Product"), S("UnitName"), S("UnitDesc"), S("Fraction"), S("BarCode"), S("PurcFlag"),
-                                          S("SaleFlag"), S("StockUnitFlag"), S("SmallUnitFlag"), S("PurcPrice")},
+    BatchInsert u(db, S("ProductUnits"),
+                  {S("Product"), S("UnitName"), S("UnitDesc"), S("Fraction"), S("BarCode"), S("PurcFlag"), S("SaleFlag"),
+                   S("StockUnitFlag"), S("SmallUnitFlag"), S("PurcPrice")},
                   &p);
     BatchInsert oh(db, S("ProductOnHand"), {S("product"), S("warehouse"), S("balanceyear"), S("quantity")}, &p);
     static const char* kinds[] = {"P", "P", "P", "S", "M"};
