@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/os/Errors.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ExposedDataSets.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QAction>
@@ -276,6 +277,17 @@ void TFrForm::setDocumentSets(db::DataSet* header, QList<db::DataSet*> lines)
 {
     m_header = header;
     m_lines = std::move(lines);
+    // Shown by name in scripted dumps; a document's header is QHd and its lines QDt unless the window says otherwise.
+    if (m_header) {
+        if (m_header->name().isEmpty())
+            m_header->setName(QStringLiteral("QHd"));
+        ui::exposeDataSet(this, *m_header);
+    }
+    for (db::DataSet* ds : m_lines) {
+        if (ds == m_lines.front() && ds->name().isEmpty())
+            ds->setName(QStringLiteral("QDt"));
+        ui::exposeDataSet(this, *ds);
+    }
 }
 
 bool TFrForm::SaveDocument()
