@@ -252,8 +252,10 @@ bool TFrForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && m_keyPreview && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        // Each key once, for the focused control of this window only.
-        if (w->window() == this && w == QApplication::focusWidget()) {
+        // Each key once, for the focused control of this window only, or for
+        // the window itself when no control has the focus (a window without fields).
+        const QWidget* focus = QApplication::focusWidget();
+        if (w->window() == this && (w == focus || (w == this && !focus))) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && FormKeyDown(w, k->key()))
                 return true;

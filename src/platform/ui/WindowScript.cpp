@@ -291,8 +291,15 @@ void WindowScript::tick()
     // Armed before the command runs, so the next one runs inside any modal
     // window this one opens.
     m_timer.start(0);
-    const QString error = run(c);
-    m_running.pop_back();
+    QString error;
+    {
+        // Popped however the command ends, so an error escaping it cannot stall the script.
+        struct Pop {
+            QVector<Running>& running;
+            ~Pop() { running.pop_back(); }
+        } pop{m_running};
+        error = run(c);
+    }
     if (!error.isEmpty() && m_outcome == Outcome::Running)
         fail(c.line, error);
 }

@@ -152,6 +152,16 @@ QJsonObject findDataSet(const QJsonObject& window, const QString& name)
     return {};
 }
 
+// A field of a dumped row; PostgreSQL reports field names in lower case.
+QJsonValue fieldOf(const QJsonValue& row, const QString& name)
+{
+    const QJsonObject fields = row[QStringLiteral("fields")].toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QJsonValue::Undefined;
+}
+
 class WindowScriptTest : public ::testing::TestWithParam<db::Engine> {
 protected:
     void SetUp() override
@@ -263,18 +273,18 @@ dump %2
 
     const QJsonObject hd = findDataSet(window, QStringLiteral("QHd"));
     EXPECT_EQ(hd[QStringLiteral("state")].toString(), QStringLiteral("changed"));
-    const QJsonObject hdRow = hd[QStringLiteral("rows")].toArray()[0].toObject();
+    const QJsonValue hdRow = hd[QStringLiteral("rows")].toArray()[0];
     EXPECT_EQ(hdRow[QStringLiteral("state")].toString(), QStringLiteral("inserted"));
-    EXPECT_EQ(hdRow[QStringLiteral("fields")].toObject()[QStringLiteral("DocNo")].toString(), QStringLiteral("CN-01"));
-    EXPECT_TRUE(hdRow[QStringLiteral("fields")].toObject()[QStringLiteral("DocDate")].isNull());
+    EXPECT_EQ(fieldOf(hdRow, QStringLiteral("DocNo")).toString(), QStringLiteral("CN-01"));
+    EXPECT_TRUE(fieldOf(hdRow, QStringLiteral("DocDate")).isNull());
     const QJsonObject dt = findDataSet(window, QStringLiteral("QDt"));
     EXPECT_EQ(dt[QStringLiteral("state")].toString(), QStringLiteral("open"));
     EXPECT_EQ(dt[QStringLiteral("current")].toInt(), 2);
     const QJsonArray dtRows = dt[QStringLiteral("rows")].toArray();
     ASSERT_EQ(dtRows.size(), 3);
-    EXPECT_EQ(dtRows[2].toObject()[QStringLiteral("fields")].toObject()[QStringLiteral("Code")].toString(), QStringLiteral("P-3"));
-    EXPECT_EQ(dtRows[2].toObject()[QStringLiteral("fields")].toObject()[QStringLiteral("Qty")].toDouble(), 3.0);
-    EXPECT_EQ(dtRows[2].toObject()[QStringLiteral("state")].toString(), QStringLiteral("unchanged"));
+    EXPECT_EQ(fieldOf(dtRows[2], QStringLiteral("Code")).toString(), QStringLiteral("P-3"));
+    EXPECT_EQ(fieldOf(dtRows[2], QStringLiteral("Qty")).toDouble(), 3.0);
+    EXPECT_EQ(dtRows[2][QStringLiteral("state")].toString(), QStringLiteral("unchanged"));
     EXPECT_EQ(findDataSet(window, QStringLiteral("QHdId"))[QStringLiteral("state")].toString(), QStringLiteral("closed"));
     EXPECT_EQ(window[QStringLiteral("dataSets")].toArray().size(), 3);
 }
