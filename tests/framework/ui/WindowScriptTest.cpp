@@ -39,12 +39,13 @@ using ui::WindowScript;
 
 namespace {
 
-// Keeps the button and held keys of the last mouse press.
+// Keeps the button and held keys of the last mouse press, and counts context menus asked for.
 class ClickPad : public QLabel {
 public:
     using QLabel::QLabel;
     Qt::MouseButton button = Qt::NoButton;
     Qt::KeyboardModifiers modifiers;
+    int menus = 0;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
@@ -52,6 +53,7 @@ protected:
         button = e->button();
         modifiers = e->modifiers();
     }
+    void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
 };
 
 class TestNoteWindow : public TFrHdDtTransaction {
@@ -248,6 +250,7 @@ dump %2
     EXPECT_EQ(w.titles, QList<int>{w.DgDt->columnOf(QStringLiteral("Code"))});
     EXPECT_EQ(w.BtPad->button, Qt::RightButton);
     EXPECT_EQ(w.BtPad->modifiers, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.BtPad->menus, 1);
     EXPECT_EQ(w.imports, (QStringList{lines, QStringLiteral("cancelled")}));
     // Esc asked the close question; No kept the window. F10 reached the Save shortcut.
     EXPECT_TRUE(w.isVisible());
