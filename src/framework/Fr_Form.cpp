@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/os/Errors.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ExposedDataSets.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QAction>
@@ -249,8 +250,10 @@ bool TFrForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress && m_keyPreview && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        // Each key once, for the focused control of this window only.
-        if (w->window() == this && w == QApplication::focusWidget()) {
+        // Each key once, for the focused control of this window only, or for
+        // the window itself when no control has the focus (a window without fields).
+        const QWidget* focus = QApplication::focusWidget();
+        if (w->window() == this && (w == focus || (w == this && !focus))) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && FormKeyDown(w, k->key()))
                 return true;
@@ -274,6 +277,17 @@ void TFrForm::setDocumentSets(db::DataSet* header, QList<db::DataSet*> lines)
 {
     m_header = header;
     m_lines = std::move(lines);
+    // Shown by name in scripted dumps; a document's header is QHd and its lines QDt unless the window says otherwise.
+    if (m_header) {
+        if (m_header->name().isEmpty())
+            m_header->setName(QStringLiteral("QHd"));
+        ui::exposeDataSet(this, *m_header);
+    }
+    for (db::DataSet* ds : m_lines) {
+        if (ds == m_lines.front() && ds->name().isEmpty())
+            ds->setName(QStringLiteral("QDt"));
+        ui::exposeDataSet(this, *ds);
+    }
 }
 
 bool TFrForm::SaveDocument()

@@ -4,6 +4,7 @@
 #include "data/U_DM.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/ExposedDataSets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,11 +37,15 @@ TFrHdDtTransaction::TFrHdDtTransaction(QWidget* parent, const QString& docNoFiel
     QHd = std::make_unique<db::DataSet>(db);
     QDt = std::make_unique<db::DataSet>(db);
     QHdId = std::make_unique<db::DataSet>(db);
+    QHd->setName(QStringLiteral("QHd"));
+    QDt->setName(QStringLiteral("QDt"));
+    QHdId->setName(QStringLiteral("QHdId"));
     DHd = new ui::DataSource(*QHd, this);
     DHd->setObjectName(QStringLiteral("DHd"));
     DDt = new ui::DataSource(*QDt, this);
     DDt->setObjectName(QStringLiteral("DDt"));
     setDocumentSets(QHd.get(), {QDt.get()});
+    ui::exposeDataSet(this, *QHdId);
 
     auto* main = new QVBoxLayout(m_client);
     main->setContentsMargins(4, 4, 4, 4);

@@ -29,6 +29,8 @@ std::unique_ptr<TDMConfig>& single()
 
 TDMConfig::TDMConfig() : m_server(db::ServerName::fromServerDat(QDir::currentPath()))
 {
+    // Several runs may share one PostgreSQL server, each with its own databases (end-to-end tests).
+    m_server.databasePrefix = qEnvironmentVariable("MERIDOX_DATABASE_PREFIX");
     Session::current().writeErrorLog = [this](const QString& m) { WriteErrorLog(m); };
 }
 

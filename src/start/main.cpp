@@ -4,6 +4,7 @@
 #include "framework/Fr_Form.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/WindowScript.h"
 #include "start/Startup.h"
 
 #include <QTimer>
@@ -12,6 +13,11 @@ int main(int argc, char** argv)
 {
     meridox::ui::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Meridox"));
+    // MERIDOX_SCRIPT: from here on no box waits for a person; a script that
+    // cannot be read ends the run before anything opens.
+    const auto script = meridox::ui::WindowScript::fromEnvironment();
+    if (script && script->outcome() == meridox::ui::WindowScript::Outcome::Failed)
+        return script->exitStatus();
     int exitCode = 0;
     const auto windows = meridox::startUp(app.arguments().mid(1), exitCode);
     if (windows.empty()) {
@@ -24,6 +30,8 @@ int main(int argc, char** argv)
     // For timing start-up: leave as soon as the first window is on screen.
     if (!qEnvironmentVariableIsEmpty("MERIDOX_EXIT_WHEN_SHOWN"))
         QTimer::singleShot(0, &app, &QApplication::quit);
+    if (script)
+        script->start(main);
     const int rc = app.exec();
     meridox::db::Database::closeAll();
     return rc;

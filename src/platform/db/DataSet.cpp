@@ -15,6 +15,7 @@ void DataSet::open()
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields[i].toUpper(), i);
     m_prepared.clear();
+    m_tableColumns.clear();
     m_rows.clear();
     m_deleted.clear();
     m_rows.reserve(m_query.recordCount());
@@ -297,6 +298,66 @@ void DataSet::bindRow(Prepared& p, const Row& r)
         p.query->bind(name, c >= 0 ? r.values[c] : r.original[-1 - c]);
 }
 
+void DataSet::setUpdateTable(const QString& table, const QStringList& columns, const QStringList& skip)
+{
+    m_table = table;
+    m_tableColumnNames = columns;
+    m_tableSkip = skip;
+    m_tableColumns.clear();
+    m_prepared.clear();
+}
+
+QString DataSet::insertSqlFor() const
+{
+    QStringList names, params;
+    for (int c : m_tableColumns) {
+        if (m_fields[c].compare(m_identityField, Qt::CaseInsensitive) == 0)
+            continue;
+        names << m_fields[c];
+        params << u':' + m_fields[c];
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, names.join(QStringLiteral(", ")),
+                                                                  params.join(QStringLiteral(", ")));
+}
+
+QString DataSet::modifySqlFor(const Row& r) const
+{
+    QStringList sets;
+    for (int c : m_tableColumns) {
+        if (m_fields[c].compare(m_identityField, Qt::CaseInsensitive) == 0)
+            continue;
+        const QVariant& now = r.values[c];
+        const QVariant& was = r.original[c];
+        if (now.isNull() == was.isNull() && (now.isNull() || now == was))
+            continue;
+        sets << m_fields[c] + QStringLiteral(" = :") + m_fields[c];
+    }
+    if (sets.isEmpty())
+        return {};
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3")
+        .arg(m_table, sets.join(QStringLiteral(", ")), m_identityField);
+}
+
+DataSet::Snapshot DataSet::snapshot() const
+{
+    Snapshot s;
+    s.rows = m_rows;
+    s.deleted = m_deleted;
+    s.current = m_current;
+    s.open = m_open;
+    return s;
+}
+
+void DataSet::restore(const Snapshot& s)
+{
+    m_rows = s.rows;
+    m_deleted = s.deleted;
+    m_open = s.open;
+    m_current = std::clamp(s.current, 0, static_cast<int>(m_rows.size()));
+    reset();
+    currentChanged(m_current);
+}
+
 static const QString kStaleRow = QStringLiteral("Row changed or deleted by another user");
 
 void DataSet::applyUpdates()
@@ -305,6 +366,15 @@ void DataSet::applyUpdates()
     // Identities given in an earlier, failed attempt are forgotten.
     for (Row& r : m_rows)
         r.appliedId.reset();
+    if (!m_table.isEmpty() && m_tableColumns.isEmpty()) {
+        for (int c = 0; c < m_queryFields; ++c) {
+            const bool isColumn = m_tableColumnNames.contains(m_fields[c], Qt::CaseInsensitive);
+            if (isColumn && !m_tableSkip.contains(m_fields[c], Qt::CaseInsensitive))
+                m_tableColumns << c;
+        }
+        m_update.insertSql = insertSqlFor();
+        m_update.deleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%2").arg(m_table, m_identityField);
+    }
     for (const Row& r : m_deleted) {
         Prepared& p = prepared(m_update.deleteSql);
         bindRow(p, r);
@@ -328,7 +398,10 @@ void DataSet::applyUpdates()
                     r.appliedId = p.query->lastInsertId();
             }
         } else if (r.state == RowState::Modified) {
-            Prepared& p = prepared(m_update.modifySql);
+            const QString sql = m_table.isEmpty() ? m_update.modifySql : modifySqlFor(r);
+            if (sql.isEmpty())
+                continue;  // nothing of the table changed
+            Prepared& p = prepared(sql);
             bindRow(p, r);
             if (p.query->exec() == 0)
                 throw StaleRowError(kStaleRow);

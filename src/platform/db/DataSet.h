@@ -63,6 +63,12 @@ public:
     }
     void setUpdateSql(UpdateSql u) { m_update = std::move(u); m_prepared.clear(); }
     const UpdateSql& updateSql() const { return m_update; }
+    // Writes the rows to `table` without an update object: an insert names
+    // every field that is one of `columns` (but the identity and `skip`), a
+    // modify sets only the fields whose value changed, so a column another
+    // user or program wrote meanwhile is not overwritten with what this data
+    // set read; a row is found by its original identity.
+    void setUpdateTable(const QString& table, const QStringList& columns, const QStringList& skip = {});
     // The identity column filled from the engine after an insert (default "Id").
     void setIdentityField(const QString& name) { m_identityField = name; }
 
@@ -127,6 +133,27 @@ public:
     // Marks everything applied as written; call after the commit.
     void commitUpdates();
 
+private:
+    struct Row {
+        QVector<QVariant> values;
+        QVector<QVariant> original;
+        RowState state = RowState::Unchanged;
+        std::optional<qint64> appliedId;  // identity given by the engine on apply
+        int loadOrder = -1;               // position when read; -1 for a new row
+    };
+public:
+    // Rows, states and current row as they stand, to put back when a save
+    // fails after it stamped values into the rows. Cheap: rows are shared
+    // until one of them is written.
+    class Snapshot {
+        friend class DataSet;
+        QVector<Row> rows, deleted;
+        int current = 0;
+        bool open = false;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
+
     // Business events. onFieldChange runs with the changed row current.
     Signal<> afterOpen;
     Signal<> onNewRecord;
@@ -144,13 +171,6 @@ public:
     Signal<int, int, const QVariant&> valueChanged;  // row, column, the value before
 
 private:
-    struct Row {
-        QVector<QVariant> values;
-        QVector<QVariant> original;
-        RowState state = RowState::Unchanged;
-        std::optional<qint64> appliedId;  // identity given by the engine on apply
-        int loadOrder = -1;               // position when read; -1 for a new row
-    };
     Row& row(int visibleRow);
     const Row& row(int visibleRow) const;
     struct Prepared {
@@ -158,6 +178,8 @@ private:
         QVector<QPair<QString, int>> params;  // parameter name, field column (negative: -1 - column of the original)
     };
     Prepared& prepared(const QString& sql);
+    QString modifySqlFor(const Row& r) const;
+    QString insertSqlFor() const;
     void bindRow(Prepared& p, const Row& r);
     void noteChanged(int row);
     Row newRow() const;
@@ -166,6 +188,9 @@ private:
     Query m_query;
     UpdateSql m_update;
     QString m_identityField = QStringLiteral("Id");
+    QString m_table;                   // setUpdateTable
+    QVector<int> m_tableColumns;       // fields written to it
+    QStringList m_tableColumnNames, m_tableSkip;
     QStringList m_fields;
     int m_queryFields = 0;
     QVector<Row> m_rows;     // the visible rows, in order

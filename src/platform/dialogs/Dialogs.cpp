@@ -77,6 +77,12 @@ bool Dialogs::input(const QString& caption, const QString& prompt, QString& valu
     return askInput(caption, prompt, value);
 }
 
+bool Dialogs::askFile(FileMode mode, const QString& caption, const QString& filter, QString& path)
+{
+    echo(caption);
+    return chooseFile(mode, caption, filter, path);
+}
+
 // Without a window system nothing can be asked: the text is on standard
 // error already, and a question is answered No so nothing is written unasked.
 void Dialogs::showInformation(const QString&) {}
@@ -95,6 +101,10 @@ bool Dialogs::hasErrorWindow()
     return static_cast<bool>(errorWindow());
 }
 bool Dialogs::askInput(const QString&, const QString&, QString&)
+{
+    return false;
+}
+bool Dialogs::chooseFile(FileMode, const QString&, const QString&, QString&)
 {
     return false;
 }
@@ -124,6 +134,15 @@ bool RecordingDialogs::askInput(const QString&, const QString& prompt, QString& 
     if (inputs.isEmpty())
         return false;
     value = inputs.takeFirst();
+    return true;
+}
+
+bool RecordingDialogs::chooseFile(FileMode, const QString& caption, const QString&, QString& path)
+{
+    m_all << caption;
+    if (files.isEmpty())
+        return false;
+    path = files.takeFirst();
     return true;
 }
 

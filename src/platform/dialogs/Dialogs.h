@@ -25,6 +25,11 @@ public:
     void error(const QString& text);
     // A one-line input box; nullopt-like empty QString and false on cancel.
     bool input(const QString& caption, const QString& prompt, QString& value);
+    // The file box: a file to open or to save, offered under `filter` (such as
+    // "Excel (*.xlsx *.xls)"). `path` comes in as the suggestion and goes out
+    // as the choice; false when the user cancels.
+    enum class FileMode { Open, Save };
+    bool askFile(FileMode mode, const QString& caption, const QString& filter, QString& path);
 
     static Dialogs& instance();
     // Replaces the service (tests); returns the previous one.
@@ -42,6 +47,7 @@ protected:
     virtual bool askQuestion(const QString& text, const QColor& colour);
     virtual void showError(const QString& text);
     virtual bool askInput(const QString& caption, const QString& prompt, QString& value);
+    virtual bool chooseFile(FileMode mode, const QString& caption, const QString& filter, QString& path);
 };
 
 // Answers every question with the queued answers (Yes when the queue is
@@ -53,6 +59,7 @@ public:
     QStringList errors;
     QList<bool> answers;      // next answers to questions, front first
     QStringList inputs;       // next answers to input boxes
+    QStringList files;        // next answers to file boxes
 
     QStringList all() const { return m_all; }
     void clear()
@@ -68,6 +75,7 @@ protected:
     bool askQuestion(const QString& text, const QColor& colour) override;
     void showError(const QString& text) override;
     bool askInput(const QString& caption, const QString& prompt, QString& value) override;
+    bool chooseFile(FileMode mode, const QString& caption, const QString& filter, QString& path) override;
 
 private:
     QStringList m_all;

@@ -1,6 +1,7 @@
 #include "platform/ui/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -41,6 +42,17 @@ bool WidgetDialogs::askInput(const QString& caption, const QString& prompt, QStr
     if (ok)
         value = v;
     return ok;
+}
+
+bool WidgetDialogs::chooseFile(FileMode mode, const QString& caption, const QString& filter, QString& path)
+{
+    QWidget* parent = QApplication::activeWindow();
+    const QString chosen = mode == FileMode::Open ? QFileDialog::getOpenFileName(parent, caption, path, filter)
+                                                  : QFileDialog::getSaveFileName(parent, caption, path, filter);
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    return true;
 }
 
 } // namespace meridox::ui

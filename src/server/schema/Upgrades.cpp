@@ -123,6 +123,10 @@ UpgradeScript sqlUpdate()
               {number("Scrap"), number("Part")});
     addToEach(s, {"PdHd", "RcHd", "MiscPdHd", "MiscRcHd"},
               {number("CashScrap"), number("CashPart"), number("BankScrap"), number("BankPart")});
+    // The version of a purchase document's header: every save and delete
+    // moves it on, so a second user's save of the same document is refused.
+    addToEach(s, {"PoRQHd", "PoHd", "MrHd", "PcHd", "PrHd", "VCnHd", "VDnHd", "VBillHd"},
+              {withDefault(integer("RowVersion"), "0")});
 
     return {"SQLUpdate", std::move(s)};
 }

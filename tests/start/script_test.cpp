@@ -1,0 +1,105 @@
+// The built program driven by a window script, as an automated check or a
+// user's own automation would run it: started with the menu program's six
+// arguments on a demo server, the close question answered No, the window
+// dumped, and the run ended by the script with its status.
+#include "support/DemoServer.h"
+#include "support/TestServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace meridox;
+
+namespace {
+
+QJsonObject findNode(const QJsonObject& node, const QString& name)
+{
+    if (node[QStringLiteral("name")].toString() == name)
+        return node;
+    for (const QJsonValue& c : node[QStringLiteral("children")].toArray())
+        if (QJsonObject hit = findNode(c.toObject(), name); !hit.isEmpty())
+            return hit;
+    return {};
+}
+
+class ScriptedRunTest : public ::testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override
+    {
+        MERIDOX_REQUIRE_ENGINE(GetParam());
+        m_demo = std::make_unique<test::DemoServer>(GetParam());
+        // The program's working folder names the demo server, as an installation's does.
+        QFile dat(m_dir.filePath(QStringLiteral("Server.Dat")));
+        ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+        dat.write((GetParam() == db::Engine::SQLite ? m_demo->server().directory : qEnvironmentVariable("MERIDOX_TEST_PG"))
+                      .toUtf8()
+                  + "\n");
+    }
+    void TearDown() override { m_demo.reset(); }
+
+    // Runs the purchase order menu with the script; returns the exit status.
+    int runProgram(const QString& script)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("run.script"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(script.toUtf8());
+        f.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MERIDOX_NO_SPLASH"), QStringLiteral("1"));
+        env.insert(QStringLiteral("MERIDOX_SCRIPT"), path);
+        env.insert(QStringLiteral("MERIDOX_DATABASE_PREFIX"), m_demo->server().databasePrefix);
+        env.remove(QStringLiteral("MERIDOX_DIALOGS_ECHO"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_dir.path());
+        p.start(QStringLiteral(MERIDOX_PROGRAM), {"2", "1", "DEMO", "0", "2", "11/12/2026"});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        m_stderr = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    std::unique_ptr<test::DemoServer> m_demo;
+    QTemporaryDir m_dir;
+    QString m_stderr;
+};
+
+TEST_P(ScriptedRunTest, TheScriptAnswersDumpsAndEndsTheRun)
+{
+    const QString dump = m_dir.filePath(QStringLiteral("window.json"));
+    const int rc = runProgram(QStringLiteral("answer No\nkey Esc\ndump %1\nquit\nkey Esc\n").arg(dump));
+    EXPECT_EQ(rc, 0) << m_stderr.toStdString();
+    // Esc asked the close question once; quit ended the run without it.
+    EXPECT_EQ(m_stderr.count(QString::fromUtf8("meridox: ออกจากโปรแกรม ?")), 1) << m_stderr.toStdString();
+
+    QFile f(dump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << m_stderr.toStdString();
+    const QJsonArray windows = QJsonDocument::fromJson(f.readAll()).object()[QStringLiteral("windows")].toArray();
+    ASSERT_EQ(windows.size(), 1);
+    const QJsonObject window = windows[0].toObject();
+    EXPECT_EQ(window[QStringLiteral("name")].toString(), QStringLiteral("TFrPoTran"));
+    EXPECT_EQ(window[QStringLiteral("title")].toString(), QString::fromUtf8("ใบสั่งซื้อสินค้า [6.0]"));
+    EXPECT_TRUE(window[QStringLiteral("visible")].toBool());
+    EXPECT_TRUE(window[QStringLiteral("dataSets")].isArray());
+    EXPECT_FALSE(findNode(window, QStringLiteral("Panel0"))[QStringLiteral("text")].toString().isEmpty());
+    const QJsonObject save = findNode(window, QStringLiteral("BSave"));
+    EXPECT_EQ(save[QStringLiteral("text")].toString(), QStringLiteral("Save"));
+    EXPECT_FALSE(save[QStringLiteral("enabled")].toBool());
+}
+
+TEST_P(ScriptedRunTest, ABadScriptEndsTheRunWithStatusThree)
+{
+    EXPECT_EQ(runProgram(QStringLiteral("# no such control\nfocus FaGetNothing\nquit\n")), 3);
+    EXPECT_TRUE(m_stderr.contains(QStringLiteral("meridox: script line 2: no control named FaGetNothing")))
+        << m_stderr.toStdString();
+}
+
+MERIDOX_ON_ENGINES(ScriptedRunTest);
+
+} // namespace
