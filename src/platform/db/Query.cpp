@@ -35,11 +35,11 @@ QVariant withoutControlCharacters(const QVariant& v)
     return out;
 }
 
-// Run again after a lost connection only when nothing can have changed.
+// Run again after a lost connection only when nothing can have changed (a
+// WITH may end in a write, so only a plain SELECT counts).
 bool isRead(const QString& sql)
 {
-    const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
-    return verb == QLatin1String("SELECT") || verb == QLatin1String("WITH");
+    return sql.trimmed().section(u' ', 0, 0).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
