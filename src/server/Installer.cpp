@@ -144,6 +144,30 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script)
     return runUpgrade(db, script, catalogue);
 }
 
+namespace {
+
+// Whether a step would change the database, judged on the catalogue: its
+// object is missing, or it is a fill with rows pending. A step on a table of
+// another module of the suite that this database lacks has nothing to do.
+bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bool fillPending)
+{
+    using K = schema::UpgradeStep::Kind;
+    const QString table = q(step.table);
+    if (step.kind == K::CreateTable)
+        return !catalogue.has("T", table);
+    if (!catalogue.has("T", table))
+        return false;
+    switch (step.kind) {
+    case K::AddColumn: return !catalogue.has("C", table, q(step.column.name));
+    case K::CreateIndex: return !catalogue.has("I", table, q(step.indexName));
+    case K::Fill: return fillPending;
+    case K::CreateTable: break;
+    }
+    return false;
+}
+
+} // namespace
+
 int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue& catalogue)
 {
     // One transaction per script: one commit instead of one per statement,
@@ -152,11 +176,12 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
     const db::Dialect& d = db.dialect();
     int changed = 0;
     for (const auto& step : script.steps) {
-        using K = schema::UpgradeStep::Kind;
+        // A fill runs whenever its table is there; its own condition picks the rows.
+        if (!stepHasWork(step, catalogue, true))
+            continue;
         const QString table = q(step.table);
-        if (step.kind == K::CreateTable) {
-            if (catalogue.has("T", table))
-                continue;
+        switch (step.kind) {
+        case schema::UpgradeStep::Kind::CreateTable:
             for (const QString& st : createTableStatements(d, step.newTable))
                 db.execute(st);
             for (const QString& st : referenceStatements(d, step.newTable))
@@ -165,32 +190,21 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
             for (const auto& c : step.newTable.columns)
                 catalogue.add("C", table, q(c.name));
             ++changed;
-            continue;
-        }
-        // Tables of other modules of the suite may be absent here.
-        if (!catalogue.has("T", table))
-            continue;
-        switch (step.kind) {
-        case K::AddColumn:
-            if (!catalogue.has("C", table, q(step.column.name))) {
-                db.execute(QStringLiteral("ALTER TABLE %1 ADD %2")
-                               .arg(table, columnDefinition(d, step.table, step.column, true)));
-                catalogue.add("C", table, q(step.column.name));
-                ++changed;
-            }
             break;
-        case K::CreateIndex:
-            if (!catalogue.has("I", table, q(step.indexName))) {
-                db.execute(indexStatement(step.table, q(step.indexName), step.index));
-                catalogue.add("I", table, q(step.indexName));
-                ++changed;
-            }
+        case schema::UpgradeStep::Kind::AddColumn:
+            db.execute(QStringLiteral("ALTER TABLE %1 ADD %2")
+                           .arg(table, columnDefinition(d, step.table, step.column, true)));
+            catalogue.add("C", table, q(step.column.name));
+            ++changed;
             break;
-        case K::Fill:
+        case schema::UpgradeStep::Kind::CreateIndex:
+            db.execute(indexStatement(step.table, q(step.indexName), step.index));
+            catalogue.add("I", table, q(step.indexName));
+            ++changed;
+            break;
+        case schema::UpgradeStep::Kind::Fill:
             if (db::Query(db, q(step.sql)).exec() > 0)
                 ++changed;
-            break;
-        case K::CreateTable:
             break;
         }
     }
@@ -208,25 +222,6 @@ int runUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scri
 }
 
 namespace {
-
-// Whether a step of a script would change the database, judged on the
-// catalogue and the fills found pending.
-bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bool fillPending)
-{
-    using K = schema::UpgradeStep::Kind;
-    const QString table = q(step.table);
-    if (step.kind == K::CreateTable)
-        return !catalogue.has("T", table);
-    if (!catalogue.has("T", table))
-        return false;
-    switch (step.kind) {
-    case K::AddColumn: return !catalogue.has("C", table, q(step.column.name));
-    case K::CreateIndex: return !catalogue.has("I", table, q(step.indexName));
-    case K::Fill: return fillPending;
-    case K::CreateTable: break;
-    }
-    return false;
-}
 
 // The one read of a start: the catalogue, a row per fill that has work, and
 // the program's version row. Fails (and the locked path decides) when a table
