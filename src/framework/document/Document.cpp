@@ -411,6 +411,11 @@ Result Document::finish(const std::function<void(WriteContext&)>& body, WriteCon
         putBack();
         result.outcome = Result::Refused;
         result.refusal = {kStaleDocumentMessage, {}};
+    } catch (const db::LockTimeoutError&) {
+        // Another user holds the rows: nothing of this save happened, try again.
+        putBack();
+        result.outcome = Result::Refused;
+        result.refusal = {TDM::AnotherUserSavingText(), {}};
     } catch (const Error& e) {
         putBack();
         result.outcome = Result::Failed;

@@ -5,6 +5,7 @@
 #include "DocumentFixture.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 using namespace meridox;
 using namespace meridox::document;
@@ -321,5 +322,58 @@ TEST_P(PipelineTest, AReceiptStampsItsLinesCostShareAndItsDeleteKeepsTheLines)
 }
 
 MERIDOX_ON_ENGINES(PipelineTest);
+
+} // namespace
+
+namespace {
+
+// Another user is in the middle of saving the same document: the wait is
+// bounded, the user is told to save again, and nothing typed is lost.
+class LockedPipelineTest : public PipelineTest {
+protected:
+    void SetUp() override
+    {
+        m_limits = db::Database::limits();
+        db::ConnectionLimits quick = m_limits;
+        quick.lockWaitMs = 1000;
+        db::Database::setLimits(quick);
+        PipelineTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PipelineTest::TearDown();
+        db::Database::setLimits(m_limits);
+    }
+    db::ConnectionLimits m_limits;
+};
+
+TEST_P(LockedPipelineTest, ASaveThatMeetsAnotherUsersSaveIsRefusedAndSucceedsLater)
+{
+    {
+        Document d(dm(), test::orderKind());
+        fillOrder(d);
+        ASSERT_TRUE(d.save().done());
+    }
+    Document mine(dm(), test::orderKind());
+    ASSERT_TRUE(mine.load(S("PO2600000001")));
+    mine.header().setField(S("Remark"), S("ของฉัน"));
+
+    db::Database& other = db::Database::open(S("other-user"), m_demo->server(), S("DEMO"));
+    {
+        db::Transaction holding(other);
+        Query(other, S("UPDATE PoHd SET Printed = 'Y'")).exec();
+        dialogs().clear();
+        const Result r = mine.save();
+        EXPECT_EQ(r.outcome, Result::Refused);
+        EXPECT_EQ(dialogs().informations, QStringList{TDM::AnotherUserSavingText()});
+        holding.commit();
+    }
+    EXPECT_EQ(mine.header().field(S("Remark")).asString(), S("ของฉัน"));
+    EXPECT_TRUE(mine.header().hasPendingChanges());
+    ASSERT_TRUE(mine.save().done());
+    EXPECT_EQ(scalar(S("SELECT Printed || Remark FROM PoHd")).asString(), S("Yของฉัน"));
+}
+
+MERIDOX_ON_ENGINES(LockedPipelineTest);
 
 } // namespace
