@@ -36,6 +36,9 @@ TFrHdDtTransaction::TFrHdDtTransaction(QWidget* parent, const QString& docNoFiel
     QHd = std::make_unique<db::DataSet>(db);
     QDt = std::make_unique<db::DataSet>(db);
     QHdId = std::make_unique<db::DataSet>(db);
+    QHd->setName(QStringLiteral("QHd"));
+    QDt->setName(QStringLiteral("QDt"));
+    QHdId->setName(QStringLiteral("QHdId"));
     DHd = new ui::DataSource(*QHd, this);
     DHd->setObjectName(QStringLiteral("DHd"));
     DDt = new ui::DataSource(*QDt, this);

@@ -10,6 +10,7 @@ void DataSet::open()
 {
     m_query.open();
     m_fields = m_query.fieldNames();
+    m_fieldTypes = m_query.fieldTypes();
     m_queryFields = m_fields.size();
     m_fieldIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i)
@@ -55,18 +56,29 @@ int DataSet::requireField(const QString& name) const
     return c;
 }
 
-void DataSet::addField(const QString& name)
+void DataSet::addField(const QString& name, QMetaType::Type type)
 {
     if (hasField(name))
         return;
     m_fieldIndex.insert(name.toUpper(), m_fields.size());
     m_fields << name;
+    m_fieldTypes << type;
     m_prepared.clear();
     for (QVector<Row>* rows : {&m_rows, &m_deleted})
         for (Row& r : *rows) {
             r.values.push_back(QVariant());
             r.original.push_back(QVariant());
         }
+}
+
+QMetaType::Type DataSet::fieldType(int column) const
+{
+    return column >= 0 && column < m_fieldTypes.size() ? m_fieldTypes[column] : QMetaType::UnknownType;
+}
+
+void DataSet::setFieldType(const QString& name, QMetaType::Type type)
+{
+    m_fieldTypes[requireField(name)] = type;
 }
 
 void DataSet::setRecNo(int r)
@@ -207,6 +219,7 @@ void DataSet::append()
 void DataSet::insert(int at)
 {
     at = std::clamp(at, 0, static_cast<int>(m_rows.size()));
+    rowsAboutToBeInserted(at, 1);
     m_rows.insert(at, newRow());
     m_open = true;
     rowsInserted(at, 1);
@@ -227,6 +240,7 @@ void DataSet::remove(int r)
     beforeDelete(r);
     if (r >= m_rows.size())
         return;
+    rowsAboutToBeRemoved(r, 1);
     Row gone = std::move(m_rows[r]);
     m_rows.removeAt(r);
     if (gone.state != RowState::Inserted) {

@@ -8,8 +8,11 @@
 //
 // Two kinds of listener follow a data set. Business rules listen to
 // onFieldChange, onNewRecord, beforeDelete and afterDelete. Views (edits,
-// grids, footers) listen to the row events (rowsChanged, rowsInserted,
-// rowsRemoved, reset, currentChanged, valueChanged). Between beginUpdate()
+// grids, footers) listen to the row events (rowsAboutToBeInserted,
+// rowsInserted, rowsAboutToBeRemoved, rowsRemoved, rowsChanged, reset,
+// currentChanged, valueChanged): each names the rows it touches, so a view
+// keeps itself up to date at a cost that does not grow with the number of
+// rows; only reset asks it to read everything again. Between beginUpdate()
 // and endUpdate() values are written without calling the business listeners,
 // and the views hear of the changed rows once, at the end: a calculation that
 // writes back some 25 fields of many lines costs one refresh.
@@ -18,6 +21,7 @@
 #include "platform/os/Errors.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -29,6 +33,24 @@
 namespace meridox::db {
 
 enum class RowState { Unchanged, Inserted, Modified, Deleted };
+
+namespace detail {
+// One row of a data set. Moved as plain memory when rows are inserted or
+// removed in the middle of a long document.
+struct DataSetRow {
+    QVector<QVariant> values;
+    QVector<QVariant> original;
+    RowState state = RowState::Unchanged;
+    std::optional<qint64> appliedId;  // identity given by the engine on apply
+    int loadOrder = -1;               // position when read; -1 for a new row
+};
+} // namespace detail
+
+} // namespace meridox::db
+
+Q_DECLARE_TYPEINFO(meridox::db::detail::DataSetRow, Q_RELOCATABLE_TYPE);
+
+namespace meridox::db {
 
 struct UpdateSql {
     QString insertSql;
@@ -76,7 +98,11 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     // The column of a field; throws when the data set has none of that name.
     int requireField(const QString& name) const;
-    void addField(const QString& name);
+    void addField(const QString& name, QMetaType::Type type = QMetaType::UnknownType);
+    // What a column holds, as the query described it (UnknownType for a field
+    // added in memory or an untyped expression); a window may say otherwise.
+    QMetaType::Type fieldType(int column) const;
+    void setFieldType(const QString& name, QMetaType::Type type);
     // Fields that came from the query (the rest were added in memory).
     int queryFieldCount() const { return m_queryFields; }
 
@@ -137,20 +163,16 @@ public:
 
     // View events.
     Signal<int, int> rowsChanged;             // first, last visible row whose values changed
+    Signal<int, int> rowsAboutToBeInserted;   // first, count; the rows are not there yet
     Signal<int, int> rowsInserted;            // first, count
+    Signal<int, int> rowsAboutToBeRemoved;    // first, count; the rows can still be read
     Signal<int, int> rowsRemoved;             // first, count
     Signal<> reset;                           // opened, closed, changes dropped or written
     Signal<int> currentChanged;               // the new current row
     Signal<int, int, const QVariant&> valueChanged;  // row, column, the value before
 
 private:
-    struct Row {
-        QVector<QVariant> values;
-        QVector<QVariant> original;
-        RowState state = RowState::Unchanged;
-        std::optional<qint64> appliedId;  // identity given by the engine on apply
-        int loadOrder = -1;               // position when read; -1 for a new row
-    };
+    using Row = detail::DataSetRow;
     Row& row(int visibleRow);
     const Row& row(int visibleRow) const;
     struct Prepared {
@@ -167,6 +189,7 @@ private:
     UpdateSql m_update;
     QString m_identityField = QStringLiteral("Id");
     QStringList m_fields;
+    QVector<QMetaType::Type> m_fieldTypes;
     int m_queryFields = 0;
     QVector<Row> m_rows;     // the visible rows, in order
     QVector<Row> m_deleted;  // stored rows deleted since they were read

@@ -2,7 +2,10 @@
 
 #include "platform/os/Errors.h"
 
+#include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
 
 namespace meridox::db {
 
@@ -10,6 +13,30 @@ namespace {
 
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// The embedded engine's driver reads "DOUBLE PRECISION", "DATE" and the like
+// as text; the declared type of the column says what it holds. An expression
+// has no declared type and keeps what the driver saw.
+QMetaType::Type declaredType(const QString& declared, QMetaType::Type seen)
+{
+    const QString t = declared.toUpper();
+    if (t.isEmpty())
+        return seen;
+    if (t.contains(QLatin1String("DATETIME")) || t.contains(QLatin1String("TIMESTAMP")))
+        return QMetaType::QDateTime;
+    if (t.contains(QLatin1String("DATE")))
+        return QMetaType::QDate;
+    if (t.contains(QLatin1String("INT")))
+        return QMetaType::LongLong;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")))
+        return QMetaType::QString;
+    if (t.contains(QLatin1String("BLOB")))
+        return QMetaType::QByteArray;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB"))
+        || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("MONEY")))
+        return QMetaType::Double;
+    return seen;
+}
 
 } // namespace
 
@@ -151,9 +178,18 @@ Query& Query::open()
     const QSqlRecord rec = m_query->record();
     m_fieldNames.clear();
     m_fieldIndex.clear();
+    m_fieldTypes.clear();
+    sqlite3_stmt* stmt = nullptr;
+    if (m_db->engine() == Engine::SQLite) {
+        const QVariant h = m_query->result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    }
     for (int c = 0; c < rec.count(); ++c) {
         m_fieldNames << rec.fieldName(c);
         m_fieldIndex.insert(rec.fieldName(c).toUpper(), c);
+        const auto seen = static_cast<QMetaType::Type>(rec.field(c).metaType().id());
+        m_fieldTypes << (stmt ? declaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, c)), seen) : seen);
     }
     const int cols = rec.count();
     while (m_query->next()) {

@@ -60,6 +60,10 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     int fieldIndex(const QString& name) const;
     const QStringList& fieldNames() const { return m_fieldNames; }
+    // The type of each column, from the engine's description of the result (on
+    // the embedded engine, from the column's declared type), so edits convert
+    // typed text even when no row was read. UnknownType for an untyped expression.
+    const QVector<QMetaType::Type>& fieldTypes() const { return m_fieldTypes; }
     const QVector<QVariant>& rowValues(int row) const { return m_rows[row]; }
 
 private:
@@ -73,6 +77,7 @@ private:
     QHash<QString, QVariant> m_params;  // keyed by upper-case name
     bool m_open = false;
     QStringList m_fieldNames;
+    QVector<QMetaType::Type> m_fieldTypes;
     QHash<QString, int> m_fieldIndex;   // upper-case name -> column
     QVector<QVector<QVariant>> m_rows;
     int m_row = 0;
