@@ -125,6 +125,8 @@ public:
     void advance();
     // Writes the open cell editor, as if the cell were left and entered again.
     bool commit() override;
+    // A cell editor is open (the user is typing in a cell).
+    bool isEditing() const { return openEditor() != nullptr; }
 
 signals:
     void cellEntered(int row, int column, const QVariant& stored);

@@ -6,7 +6,6 @@
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DataControls.h"
-#include "support/QtPrinters.h"
 #include "support/TestServer.h"
 
 #include <QApplication>
