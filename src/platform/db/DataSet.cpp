@@ -292,23 +292,27 @@ DataSet::Prepared& DataSet::prepared(const QString& sql)
     if (sql.isEmpty())
         throw DatabaseError(QStringLiteral("No update statement for this change"));
     for (auto& p : m_prepared)
-        if (p.query->sql() == sql)
-            return p;
-    Prepared p;
-    p.query = std::make_unique<Query>(m_query.database(), sql);
-    for (const QString& name : p.query->paramNames()) {
+        if (p->query->sql() == sql)
+            return *p;
+    auto p = std::make_unique<Prepared>();
+    p->query = std::make_unique<Query>(m_query.database(), sql);
+    for (const QString& name : p->query->placeholderNames()) {
         const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
         const int c = requireField(old ? name.mid(4) : name);
-        p.params.push_back({name, old ? -1 - c : c});
+        p->sources.push_back(old ? -1 - c : c);
     }
+    p->values.resize(p->sources.size());
     m_prepared.push_back(std::move(p));
-    return m_prepared.back();
+    return *m_prepared.back();
 }
 
-void DataSet::bindRow(Prepared& p, const Row& r)
+const QVector<QVariant>& DataSet::rowValues(Prepared& p, const Row& r)
 {
-    for (const auto& [name, c] : p.params)
-        p.query->bind(name, c >= 0 ? r.values[c] : r.original[-1 - c]);
+    for (int i = 0; i < p.sources.size(); ++i) {
+        const int c = p.sources[i];
+        p.values[i] = c >= 0 ? r.values[c] : r.original[-1 - c];
+    }
+    return p.values;
 }
 
 static const QString kStaleRow = QStringLiteral("Row changed or deleted by another user");
@@ -319,32 +323,33 @@ void DataSet::applyUpdates()
     // Identities given in an earlier, failed attempt are forgotten.
     for (Row& r : m_rows)
         r.appliedId.reset();
-    for (const Row& r : m_deleted) {
-        Prepared& p = prepared(m_update.deleteSql);
-        bindRow(p, r);
-        if (p.query->exec() == 0)
+    // Each statement is looked up once, not once per row.
+    Prepared* del = m_deleted.isEmpty() ? nullptr : &prepared(m_update.deleteSql);
+    for (const Row& r : m_deleted)
+        if (del->query->execPositional(rowValues(*del, r)) == 0)
             throw StaleRowError(kStaleRow);
-    }
     const int idCol = fieldIndex(m_identityField);
-    const db::Dialect& dialect = m_query.database().dialect();
+    const QString returning = idCol >= 0 ? m_query.database().dialect().returningIdentity(m_fields[idCol]) : QString();
+    Prepared *insert = nullptr, *insertReturning = nullptr, *modify = nullptr;
     for (Row& r : m_rows) {
         if (r.state == RowState::Inserted) {
             const bool wantId = idCol >= 0 && r.values[idCol].isNull();
-            const QString returning = wantId ? dialect.returningIdentity(m_fields[idCol]) : QString();
-            Prepared& p = prepared(m_update.insertSql + returning);
-            bindRow(p, r);
             // The new identity comes from this very INSERT, on this connection.
-            if (!returning.isEmpty()) {
-                r.appliedId = p.query->open().field(QStringLiteral("New_Id")).asInteger();
+            if (wantId && !returning.isEmpty()) {
+                if (!insertReturning)
+                    insertReturning = &prepared(m_update.insertSql + returning);
+                r.appliedId = Value(insertReturning->query->scalarPositional(rowValues(*insertReturning, r))).asInteger();
             } else {
-                p.query->exec();
+                if (!insert)
+                    insert = &prepared(m_update.insertSql);
+                insert->query->execPositional(rowValues(*insert, r));
                 if (wantId)
-                    r.appliedId = p.query->lastInsertId();
+                    r.appliedId = insert->query->lastInsertId();
             }
         } else if (r.state == RowState::Modified) {
-            Prepared& p = prepared(m_update.modifySql);
-            bindRow(p, r);
-            if (p.query->exec() == 0)
+            if (!modify)
+                modify = &prepared(m_update.modifySql);
+            if (modify->query->execPositional(rowValues(*modify, r)) == 0)
                 throw StaleRowError(kStaleRow);
         }
     }

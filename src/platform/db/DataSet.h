@@ -175,12 +175,15 @@ private:
     using Row = detail::DataSetRow;
     Row& row(int visibleRow);
     const Row& row(int visibleRow) const;
+    // An update statement, prepared once per data set, with the column that
+    // gives each placeholder its value (negative: -1 - column of the original).
     struct Prepared {
         std::unique_ptr<Query> query;
-        QVector<QPair<QString, int>> params;  // parameter name, field column (negative: -1 - column of the original)
+        QVector<int> sources;
+        QVector<QVariant> values;  // the row being written, by placeholder
     };
     Prepared& prepared(const QString& sql);
-    void bindRow(Prepared& p, const Row& r);
+    const QVector<QVariant>& rowValues(Prepared& p, const Row& r);
     void noteChanged(int row);
     Row newRow() const;
 
@@ -197,7 +200,7 @@ private:
     bool m_open = false;
     int m_updateDepth = 0;
     int m_changedFirst = -1, m_changedLast = -1;  // rows changed inside a batch
-    std::vector<Prepared> m_prepared;  // update statements, prepared once per data set
+    std::vector<std::unique_ptr<Prepared>> m_prepared;
     QHash<QString, int> m_fieldIndex;  // upper-case name -> column
 };
 

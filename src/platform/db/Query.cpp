@@ -165,16 +165,30 @@ void Query::bindAll()
     }
 }
 
-Query& Query::open()
+void Query::bindPositions(const QVector<QVariant>& values)
 {
-    close();
-    prepare();
-    bindAll();
+    if (values.size() != m_parsed.names.size())
+        throw DatabaseError(QStringLiteral("%1 values for %2 parameters").arg(values.size()).arg(m_parsed.names.size()));
+    const bool embedded = m_db->engine() == Engine::SQLite;
+    for (int i = 0; i < values.size(); ++i)
+        m_query->bindValue(i, embedded ? toSqlValue(values[i]) : values[i]);
+}
+
+void Query::run()
+{
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
         m_query.reset();  // a failed statement may leave the prepared handle unusable
         raise(*m_db, e, m_sql);
     }
+}
+
+Query& Query::open()
+{
+    close();
+    prepare();
+    bindAll();
+    run();
     const QSqlRecord rec = m_query->record();
     m_fieldNames.clear();
     m_fieldIndex.clear();
@@ -209,11 +223,20 @@ int Query::exec()
     close();
     prepare();
     bindAll();
-    if (!m_query->exec()) {
-        const QSqlError e = m_query->lastError();
-        m_query.reset();
-        raise(*m_db, e, m_sql);
-    }
+    return runChanging();
+}
+
+int Query::execPositional(const QVector<QVariant>& values)
+{
+    close();
+    prepare();
+    bindPositions(values);
+    return runChanging();
+}
+
+int Query::runChanging()
+{
+    run();
     const int n = m_query->numRowsAffected();
     // PostgreSQL's driver would run a query of its own here, which fails
     // inside a transaction that used no sequence; it hands ids back through RETURNING.
@@ -221,6 +244,17 @@ int Query::exec()
         m_lastInsertId = m_query->lastInsertId().toLongLong();
     m_query->finish();
     return n;
+}
+
+QVariant Query::scalarPositional(const QVector<QVariant>& values)
+{
+    close();
+    prepare();
+    bindPositions(values);
+    run();
+    QVariant v = m_query->next() ? m_query->value(0) : QVariant();
+    m_query->finish();
+    return v;
 }
 
 void Query::close()

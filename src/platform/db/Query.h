@@ -41,6 +41,14 @@ public:
     Query& open();
     // Runs any other statement; returns the rows it changed.
     int exec();
+    // For code that resolved its parameters once and runs the statement for
+    // many rows (a data set's update statements): the value of each
+    // placeholder by position, the i-th ":Name" of the text (a name used
+    // twice is given twice). No look-up by name, no row read back.
+    const QStringList& placeholderNames() const { return m_parsed.names; }
+    int execPositional(const QVector<QVariant>& values);
+    // The same for a statement that returns one value (INSERT ... RETURNING).
+    QVariant scalarPositional(const QVector<QVariant>& values);
     // The identity the last exec() gave a new row (embedded engine only).
     qint64 lastInsertId() const { return m_lastInsertId; }
     void close();
@@ -69,6 +77,11 @@ public:
 private:
     void prepare();
     void bindAll();
+    void bindPositions(const QVector<QVariant>& values);
+    // Runs the prepared statement; on failure raises the engine's error.
+    void run();
+    // run() for a statement that changes rows: how many it changed.
+    int runChanging();
 
     Database* m_db;
     QString m_sql;
