@@ -1,6 +1,6 @@
-// Writing one document of 1,000 lines through a cached-update data set,
-// against the same rows inserted with one prepared statement, in one
-// transaction, on each engine. PostgreSQL runs when MERIDOX_TEST_PG is set.
+// Writing one document of 1,000 and of 10,000 lines through a cached-update
+// data set, against the same rows inserted with one prepared statement, in
+// one transaction, on each engine. PostgreSQL runs when MERIDOX_TEST_PG is set.
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -12,8 +12,6 @@
 using namespace meridox;
 
 namespace {
-
-constexpr int Lines = 1000;
 
 std::unique_ptr<test::ScratchDatabase> scratchFor(db::Engine e)
 {
@@ -56,11 +54,12 @@ void BM_CachedUpdates(benchmark::State& state, db::Engine engine)
     }
     auto s = scratchFor(engine);
     db::Database& d = s->db();
+    const int lines = static_cast<int>(state.range(0));
     for (auto _ : state) {
         db::DataSet ds(d, QStringLiteral("SELECT * FROM PoDt WHERE PoHd = -1"));
         ds.setUpdateSql({Insert, {}, {}});
         ds.open();
-        for (int i = 0; i < Lines; ++i) {
+        for (int i = 0; i < lines; ++i) {
             ds.append();
             fillLine([&](const QString& f, const QVariant& v) { ds.setField(f, v); }, i);
         }
@@ -82,10 +81,11 @@ void BM_RawInserts(benchmark::State& state, db::Engine engine)
     }
     auto s = scratchFor(engine);
     db::Database& d = s->db();
+    const int lines = static_cast<int>(state.range(0));
     for (auto _ : state) {
         db::Query q(d, Insert);
         db::Transaction t(d);
-        for (int i = 0; i < Lines; ++i) {
+        for (int i = 0; i < lines; ++i) {
             fillLine([&](const QString& f, const QVariant& v) { q.bind(f, v); }, i);
             q.exec();
         }
@@ -96,10 +96,10 @@ void BM_RawInserts(benchmark::State& state, db::Engine engine)
     }
 }
 
-BENCHMARK_CAPTURE(BM_CachedUpdates, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_RawInserts, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_CachedUpdates, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_RawInserts, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_CachedUpdates, SQLite, db::Engine::SQLite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_RawInserts, SQLite, db::Engine::SQLite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_CachedUpdates, PostgreSQL, db::Engine::PostgreSQL)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_RawInserts, PostgreSQL, db::Engine::PostgreSQL)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 

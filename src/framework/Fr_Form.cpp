@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/os/Errors.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/ExposedDataSets.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -55,14 +56,24 @@ TFrForm::TFrForm(QWidget* parent) : QMainWindow(parent)
                         QKeySequence(Qt::CTRL | Qt::Key_X));
     AcChgCode = makeAction(QStringLiteral("AcChgCode"), QStringLiteral("Chg Code"), QString(), Qt::Key_F12);
     AcApporved = makeAction(QStringLiteral("AcApporved"), QStringLiteral("Apporved"), QString(), QKeySequence());
+    // Actions that work on the document on screen first write what the focused
+    // field or grid cell holds, as if it were left (a shortcut such as F10 does
+    // not move the focus); a value that cannot be stored stops the action.
+    // New, Delete and Exit give up what was typed anyway.
+    auto onScreen = [this](void (TFrForm::*handler)()) {
+        return [this, handler] {
+            if (ui::commitPendingEdit(this))
+                (this->*handler)();
+        };
+    };
     connect(AcNew, &QAction::triggered, this, [this] { AcNewExecute(); });
     connect(AcDel, &QAction::triggered, this, [this] { AcDelExecute(); });
-    connect(AcSave, &QAction::triggered, this, [this] { AcSaveExecute(); });
-    connect(AcHist, &QAction::triggered, this, [this] { AcHistExecute(); });
-    connect(AcCopy, &QAction::triggered, this, [this] { AcCopyExecute(); });
-    connect(AcPrint, &QAction::triggered, this, [this] { AcPrintExecute(); });
+    connect(AcSave, &QAction::triggered, this, onScreen(&TFrForm::AcSaveExecute));
+    connect(AcHist, &QAction::triggered, this, onScreen(&TFrForm::AcHistExecute));
+    connect(AcCopy, &QAction::triggered, this, onScreen(&TFrForm::AcCopyExecute));
+    connect(AcPrint, &QAction::triggered, this, onScreen(&TFrForm::AcPrintExecute));
     connect(AcExit, &QAction::triggered, this, [this] { AcExitExecute(); });
-    connect(AcChgCode, &QAction::triggered, this, [this] { AcChgCodeExecute(); });
+    connect(AcChgCode, &QAction::triggered, this, onScreen(&TFrForm::AcChgCodeExecute));
 
     m_toolBar = new QFrame(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));

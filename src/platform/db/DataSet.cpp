@@ -10,6 +10,7 @@ void DataSet::open()
 {
     m_query.open();
     m_fields = m_query.fieldNames();
+    m_fieldTypes = m_query.fieldTypes();
     m_queryFields = m_fields.size();
     m_fieldIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i)
@@ -56,18 +57,29 @@ int DataSet::requireField(const QString& name) const
     return c;
 }
 
-void DataSet::addField(const QString& name)
+void DataSet::addField(const QString& name, QMetaType::Type type)
 {
     if (hasField(name))
         return;
     m_fieldIndex.insert(name.toUpper(), m_fields.size());
     m_fields << name;
+    m_fieldTypes << type;
     m_prepared.clear();
     for (QVector<Row>* rows : {&m_rows, &m_deleted})
         for (Row& r : *rows) {
             r.values.push_back(QVariant());
             r.original.push_back(QVariant());
         }
+}
+
+QMetaType::Type DataSet::fieldType(int column) const
+{
+    return column >= 0 && column < m_fieldTypes.size() ? m_fieldTypes[column] : QMetaType::UnknownType;
+}
+
+void DataSet::setFieldType(const QString& name, QMetaType::Type type)
+{
+    m_fieldTypes[requireField(name)] = type;
 }
 
 void DataSet::setRecNo(int r)
@@ -208,6 +220,7 @@ void DataSet::append()
 void DataSet::insert(int at)
 {
     at = std::clamp(at, 0, static_cast<int>(m_rows.size()));
+    rowsAboutToBeInserted(at, 1);
     m_rows.insert(at, newRow());
     m_open = true;
     rowsInserted(at, 1);
@@ -228,6 +241,7 @@ void DataSet::remove(int r)
     beforeDelete(r);
     if (r >= m_rows.size())
         return;
+    rowsAboutToBeRemoved(r, 1);
     Row gone = std::move(m_rows[r]);
     m_rows.removeAt(r);
     if (gone.state != RowState::Inserted) {
@@ -279,23 +293,27 @@ DataSet::Prepared& DataSet::prepared(const QString& sql)
     if (sql.isEmpty())
         throw DatabaseError(QStringLiteral("No update statement for this change"));
     for (auto& p : m_prepared)
-        if (p.query->sql() == sql)
-            return p;
-    Prepared p;
-    p.query = std::make_unique<Query>(m_query.database(), sql);
-    for (const QString& name : p.query->paramNames()) {
+        if (p->query->sql() == sql)
+            return *p;
+    auto p = std::make_unique<Prepared>();
+    p->query = std::make_unique<Query>(m_query.database(), sql);
+    for (const QString& name : p->query->placeholderNames()) {
         const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
         const int c = requireField(old ? name.mid(4) : name);
-        p.params.push_back({name, old ? -1 - c : c});
+        p->sources.push_back(old ? -1 - c : c);
     }
+    p->values.resize(p->sources.size());
     m_prepared.push_back(std::move(p));
-    return m_prepared.back();
+    return *m_prepared.back();
 }
 
-void DataSet::bindRow(Prepared& p, const Row& r)
+const QVector<QVariant>& DataSet::rowValues(Prepared& p, const Row& r)
 {
-    for (const auto& [name, c] : p.params)
-        p.query->bind(name, c >= 0 ? r.values[c] : r.original[-1 - c]);
+    for (int i = 0; i < p.sources.size(); ++i) {
+        const int c = p.sources[i];
+        p.values[i] = c >= 0 ? r.values[c] : r.original[-1 - c];
+    }
+    return p.values;
 }
 
 void DataSet::setUpdateTable(const QString& table, const QStringList& columns, const QStringList& skip)
@@ -375,35 +393,41 @@ void DataSet::applyUpdates()
         m_update.insertSql = insertSqlFor();
         m_update.deleteSql = QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%2").arg(m_table, m_identityField);
     }
-    for (const Row& r : m_deleted) {
-        Prepared& p = prepared(m_update.deleteSql);
-        bindRow(p, r);
-        if (p.query->exec() == 0)
+    // Each statement is looked up once, not once per row.
+    Prepared* del = m_deleted.isEmpty() ? nullptr : &prepared(m_update.deleteSql);
+    for (const Row& r : m_deleted)
+        if (del->query->execPositional(rowValues(*del, r)) == 0)
             throw StaleRowError(kStaleRow);
-    }
     const int idCol = fieldIndex(m_identityField);
-    const db::Dialect& dialect = m_query.database().dialect();
+    const QString returning = idCol >= 0 ? m_query.database().dialect().returningIdentity(m_fields[idCol]) : QString();
+    Prepared *insert = nullptr, *insertReturning = nullptr, *modify = nullptr;
     for (Row& r : m_rows) {
         if (r.state == RowState::Inserted) {
             const bool wantId = idCol >= 0 && r.values[idCol].isNull();
-            const QString returning = wantId ? dialect.returningIdentity(m_fields[idCol]) : QString();
-            Prepared& p = prepared(m_update.insertSql + returning);
-            bindRow(p, r);
             // The new identity comes from this very INSERT, on this connection.
-            if (!returning.isEmpty()) {
-                r.appliedId = p.query->open().field(QStringLiteral("New_Id")).asInteger();
+            if (wantId && !returning.isEmpty()) {
+                if (!insertReturning)
+                    insertReturning = &prepared(m_update.insertSql + returning);
+                r.appliedId = Value(insertReturning->query->scalarPositional(rowValues(*insertReturning, r))).asInteger();
             } else {
-                p.query->exec();
+                if (!insert)
+                    insert = &prepared(m_update.insertSql);
+                insert->query->execPositional(rowValues(*insert, r));
                 if (wantId)
-                    r.appliedId = p.query->lastInsertId();
+                    r.appliedId = insert->query->lastInsertId();
             }
         } else if (r.state == RowState::Modified) {
-            const QString sql = m_table.isEmpty() ? m_update.modifySql : modifySqlFor(r);
-            if (sql.isEmpty())
-                continue;  // nothing of the table changed
-            Prepared& p = prepared(sql);
-            bindRow(p, r);
-            if (p.query->exec() == 0)
+            // Written to a table: only the columns that changed, one statement per set of them.
+            Prepared* p = modify;
+            if (!m_table.isEmpty()) {
+                const QString sql = modifySqlFor(r);
+                if (sql.isEmpty())
+                    continue;  // nothing of the table changed
+                p = &prepared(sql);
+            } else if (!p) {
+                p = modify = &prepared(m_update.modifySql);
+            }
+            if (p->query->execPositional(rowValues(*p, r)) == 0)
                 throw StaleRowError(kStaleRow);
         }
     }

@@ -8,8 +8,11 @@
 //
 // Two kinds of listener follow a data set. Business rules listen to
 // onFieldChange, onNewRecord, beforeDelete and afterDelete. Views (edits,
-// grids, footers) listen to the row events (rowsChanged, rowsInserted,
-// rowsRemoved, reset, currentChanged, valueChanged). Between beginUpdate()
+// grids, footers) listen to the row events (rowsAboutToBeInserted,
+// rowsInserted, rowsAboutToBeRemoved, rowsRemoved, rowsChanged, reset,
+// currentChanged, valueChanged): each names the rows it touches, so a view
+// keeps itself up to date at a cost that does not grow with the number of
+// rows; only reset asks it to read everything again. Between beginUpdate()
 // and endUpdate() values are written without calling the business listeners,
 // and the views hear of the changed rows once, at the end: a calculation that
 // writes back some 25 fields of many lines costs one refresh.
@@ -18,6 +21,7 @@
 #include "platform/os/Errors.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -29,6 +33,24 @@
 namespace meridox::db {
 
 enum class RowState { Unchanged, Inserted, Modified, Deleted };
+
+namespace detail {
+// One row of a data set. Moved as plain memory when rows are inserted or
+// removed in the middle of a long document.
+struct DataSetRow {
+    QVector<QVariant> values;
+    QVector<QVariant> original;
+    RowState state = RowState::Unchanged;
+    std::optional<qint64> appliedId;  // identity given by the engine on apply
+    int loadOrder = -1;               // position when read; -1 for a new row
+};
+} // namespace detail
+
+} // namespace meridox::db
+
+Q_DECLARE_TYPEINFO(meridox::db::detail::DataSetRow, Q_RELOCATABLE_TYPE);
+
+namespace meridox::db {
 
 struct UpdateSql {
     QString insertSql;
@@ -82,7 +104,11 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     // The column of a field; throws when the data set has none of that name.
     int requireField(const QString& name) const;
-    void addField(const QString& name);
+    void addField(const QString& name, QMetaType::Type type = QMetaType::UnknownType);
+    // What a column holds, as the query described it (UnknownType for a field
+    // added in memory or an untyped expression); a window may say otherwise.
+    QMetaType::Type fieldType(int column) const;
+    void setFieldType(const QString& name, QMetaType::Type type);
     // Fields that came from the query (the rest were added in memory).
     int queryFieldCount() const { return m_queryFields; }
 
@@ -134,13 +160,8 @@ public:
     void commitUpdates();
 
 private:
-    struct Row {
-        QVector<QVariant> values;
-        QVector<QVariant> original;
-        RowState state = RowState::Unchanged;
-        std::optional<qint64> appliedId;  // identity given by the engine on apply
-        int loadOrder = -1;               // position when read; -1 for a new row
-    };
+    using Row = detail::DataSetRow;
+
 public:
     // Rows, states and current row as they stand, to put back when a save
     // fails after it stamped values into the rows. Cheap: rows are shared
@@ -164,7 +185,9 @@ public:
 
     // View events.
     Signal<int, int> rowsChanged;             // first, last visible row whose values changed
+    Signal<int, int> rowsAboutToBeInserted;   // first, count; the rows are not there yet
     Signal<int, int> rowsInserted;            // first, count
+    Signal<int, int> rowsAboutToBeRemoved;    // first, count; the rows can still be read
     Signal<int, int> rowsRemoved;             // first, count
     Signal<> reset;                           // opened, closed, changes dropped or written
     Signal<int> currentChanged;               // the new current row
@@ -173,14 +196,17 @@ public:
 private:
     Row& row(int visibleRow);
     const Row& row(int visibleRow) const;
+    // An update statement, prepared once per data set, with the column that
+    // gives each placeholder its value (negative: -1 - column of the original).
     struct Prepared {
         std::unique_ptr<Query> query;
-        QVector<QPair<QString, int>> params;  // parameter name, field column (negative: -1 - column of the original)
+        QVector<int> sources;
+        QVector<QVariant> values;  // the row being written, by placeholder
     };
     Prepared& prepared(const QString& sql);
     QString modifySqlFor(const Row& r) const;
     QString insertSqlFor() const;
-    void bindRow(Prepared& p, const Row& r);
+    const QVector<QVariant>& rowValues(Prepared& p, const Row& r);
     void noteChanged(int row);
     Row newRow() const;
 
@@ -192,6 +218,7 @@ private:
     QVector<int> m_tableColumns;       // fields written to it
     QStringList m_tableColumnNames, m_tableSkip;
     QStringList m_fields;
+    QVector<QMetaType::Type> m_fieldTypes;
     int m_queryFields = 0;
     QVector<Row> m_rows;     // the visible rows, in order
     QVector<Row> m_deleted;  // stored rows deleted since they were read
@@ -199,7 +226,7 @@ private:
     bool m_open = false;
     int m_updateDepth = 0;
     int m_changedFirst = -1, m_changedLast = -1;  // rows changed inside a batch
-    std::vector<Prepared> m_prepared;  // update statements, prepared once per data set
+    std::vector<std::unique_ptr<Prepared>> m_prepared;
     QHash<QString, int> m_fieldIndex;  // upper-case name -> column
 };
 

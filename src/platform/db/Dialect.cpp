@@ -9,8 +9,12 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace meridox::db {
 
@@ -92,6 +96,29 @@ QString onlyTables(const QString& column, const QStringList& tables)
 QString sqliteFile(const ServerName& server, const QString& databaseName)
 {
     return QDir(server.directory).filePath(server.databasePrefix + databaseName + QStringLiteral(".db"));
+}
+
+// A column's declared type on the embedded engine, where it has one (an
+// expression has none and keeps what the driver saw).
+QMetaType::Type declaredType(const QString& declared, QMetaType::Type seen)
+{
+    const QString t = declared.toUpper();
+    if (t.isEmpty())
+        return seen;
+    if (t.contains(QLatin1String("DATETIME")) || t.contains(QLatin1String("TIMESTAMP")))
+        return QMetaType::QDateTime;
+    if (t.contains(QLatin1String("DATE")))
+        return QMetaType::QDate;
+    if (t.contains(QLatin1String("INT")))
+        return QMetaType::LongLong;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB")))
+        return QMetaType::QString;
+    if (t.contains(QLatin1String("BLOB")))
+        return QMetaType::QByteArray;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB"))
+        || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("MONEY")))
+        return QMetaType::Double;
+    return seen;
 }
 
 class SqliteDialect final : public Dialect {
@@ -202,6 +229,18 @@ public:
     QString serverClockSql() const override { return {}; }
     // Dates as "yyyy-MM-dd" and date-times as "yyyy-MM-dd HH:mm:ss.zzz", so text comparison orders them.
     QVariant storedValue(const QVariant& v) const override { return toSqlValue(v); }
+
+    QVector<QMetaType::Type> resultTypes(const QSqlQuery& query) const override
+    {
+        QVector<QMetaType::Type> types = Dialect::resultTypes(query);
+        const QVariant h = query.result() ? query.result()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return types;
+        sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+        for (int c = 0; c < types.size(); ++c)
+            types[c] = declaredType(QString::fromUtf8(sqlite3_column_decltype(stmt, c)), types[c]);
+        return types;
+    }
     // No round trip to save, and the driver binds many parameters of one statement slowly.
     int rowsPerInsert() const override { return 1; }
 
@@ -507,6 +546,16 @@ QString lockTimeoutMessage()
 QString networkMessage(const QString& detail)
 {
     return QStringLiteral("General SQL error.\nPossible network error: %1").arg(detail.trimmed());
+}
+
+QVector<QMetaType::Type> Dialect::resultTypes(const QSqlQuery& query) const
+{
+    const QSqlRecord rec = query.record();
+    QVector<QMetaType::Type> types;
+    types.reserve(rec.count());
+    for (int c = 0; c < rec.count(); ++c)
+        types << static_cast<QMetaType::Type>(rec.field(c).metaType().id());
+    return types;
 }
 
 std::unique_ptr<Dialect> Dialect::create(Engine engine)

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <memory>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace meridox::db {
 
@@ -91,6 +93,10 @@ public:
     virtual QString serverClockSql() const = 0;
     // A value as the engine stores it.
     virtual QVariant storedValue(const QVariant& value) const = 0;
+    // The types of the columns of a result just run: the driver's, or where
+    // the engine's driver reports less (the embedded engine reads DOUBLE
+    // PRECISION and DATE as text), the columns' declared types.
+    virtual QVector<QMetaType::Type> resultTypes(const QSqlQuery& query) const;
     // Rows one INSERT carries when many are written at once.
     virtual int rowsPerInsert() const = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/os/Errors.h"
 
+#include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -172,10 +173,16 @@ void Query::bindAll()
     }
 }
 
+void Query::bindPositions(const QVector<QVariant>& values)
+{
+    if (values.size() != m_parsed.names.size())
+        throw DatabaseError(QStringLiteral("%1 values for %2 parameters").arg(values.size()).arg(m_parsed.names.size()));
+    for (int i = 0; i < values.size(); ++i)
+        m_query->bindValue(i, m_db->dialect().storedValue(withoutControlCharacters(values[i])));
+}
+
 void Query::run()
 {
-    prepare();
-    bindAll();
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
         m_query.reset();  // a failed statement may leave the prepared handle unusable
@@ -187,17 +194,22 @@ Query& Query::open()
 {
     close();
     try {
+        prepare();
+        bindAll();
         run();
     } catch (const ConnectionLostError&) {
         // The server or the network dropped the connection since the last
         // statement: a read outside a transaction runs again on a new one.
         if (m_db->inTransaction() || !isRead(m_parsed.text))
             throw;
+        prepare();
+        bindAll();
         run();
     }
     const QSqlRecord rec = m_query->record();
     m_fieldNames.clear();
     m_fieldIndex.clear();
+    m_fieldTypes = m_db->dialect().resultTypes(*m_query);
     for (int c = 0; c < rec.count(); ++c) {
         m_fieldNames << rec.fieldName(c);
         m_fieldIndex.insert(rec.fieldName(c).toUpper(), c);
@@ -218,6 +230,21 @@ Query& Query::open()
 int Query::exec()
 {
     close();
+    prepare();
+    bindAll();
+    return runChanging();
+}
+
+int Query::execPositional(const QVector<QVariant>& values)
+{
+    close();
+    prepare();
+    bindPositions(values);
+    return runChanging();
+}
+
+int Query::runChanging()
+{
     run();
     const int n = m_query->numRowsAffected();
     // PostgreSQL's driver would run a query of its own here, which fails
@@ -226,6 +253,17 @@ int Query::exec()
         m_lastInsertId = m_query->lastInsertId().toLongLong();
     m_query->finish();
     return n;
+}
+
+QVariant Query::scalarPositional(const QVector<QVariant>& values)
+{
+    close();
+    prepare();
+    bindPositions(values);
+    run();
+    QVariant v = m_query->next() ? m_query->value(0) : QVariant();
+    m_query->finish();
+    return v;
 }
 
 void Query::close()

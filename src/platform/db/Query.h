@@ -41,6 +41,14 @@ public:
     Query& open();
     // Runs any other statement; returns the rows it changed.
     int exec();
+    // For code that resolved its parameters once and runs the statement for
+    // many rows (a data set's update statements): the value of each
+    // placeholder by position, the i-th ":Name" of the text (a name used
+    // twice is given twice). No look-up by name, no row read back.
+    const QStringList& placeholderNames() const { return m_parsed.names; }
+    int execPositional(const QVector<QVariant>& values);
+    // The same for a statement that returns one value (INSERT ... RETURNING).
+    QVariant scalarPositional(const QVector<QVariant>& values);
     // The identity the last exec() gave a new row (embedded engine only).
     qint64 lastInsertId() const { return m_lastInsertId; }
     void close();
@@ -60,13 +68,20 @@ public:
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     int fieldIndex(const QString& name) const;
     const QStringList& fieldNames() const { return m_fieldNames; }
+    // The type of each column, from the engine's description of the result (on
+    // the embedded engine, from the column's declared type), so edits convert
+    // typed text even when no row was read. UnknownType for an untyped expression.
+    const QVector<QMetaType::Type>& fieldTypes() const { return m_fieldTypes; }
     const QVector<QVariant>& rowValues(int row) const { return m_rows[row]; }
 
 private:
     void prepare();
     void bindAll();
-    // Prepares, binds and runs the statement; throws on failure.
+    void bindPositions(const QVector<QVariant>& values);
+    // Runs the prepared statement; on failure raises the engine's error.
     void run();
+    // run() for a statement that changes rows: how many it changed.
+    int runChanging();
 
     Database* m_db;
     QString m_sql;
@@ -77,6 +92,7 @@ private:
     QHash<QString, QVariant> m_params;  // keyed by upper-case name
     bool m_open = false;
     QStringList m_fieldNames;
+    QVector<QMetaType::Type> m_fieldTypes;
     QHash<QString, int> m_fieldIndex;   // upper-case name -> column
     QVector<QVector<QVariant>> m_rows;
     int m_row = 0;

@@ -1,17 +1,28 @@
 #include "platform/ui/DataControls.h"
 
+#include "platform/dialogs/Dialogs.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTimer>
+
 namespace meridox::ui {
 
 DataSource::DataSource(db::DataSet& dataSet, QObject* parent) : QObject(parent), m_ds(&dataSet)
 {
+    if (dataSet.name().startsWith(u'Q'))
+        setObjectName(u'D' + dataSet.name().mid(1));
     auto listen = [this](auto& signal, auto f) {
         const int key = signal.connect(std::move(f));
         m_disconnect.push_back([&signal, key] { signal.disconnect(key); });
     };
     listen(m_ds->onFieldChange, [this](const QString& f) { emit fieldChanged(f); });
     listen(m_ds->rowsChanged, [this](int first, int last) { emit rowsChanged(first, last); });
-    listen(m_ds->rowsInserted, [this](int, int) { emit changed(); });
-    listen(m_ds->rowsRemoved, [this](int, int) { emit changed(); });
+    listen(m_ds->valueChanged, [this](int row, int column, const QVariant& before) { emit valueChanged(row, column, before); });
+    listen(m_ds->rowsAboutToBeInserted, [this](int first, int count) { emit rowsAboutToBeInserted(first, count); });
+    listen(m_ds->rowsInserted, [this](int first, int count) { emit rowsInserted(first, count); });
+    listen(m_ds->rowsAboutToBeRemoved, [this](int first, int count) { emit rowsAboutToBeRemoved(first, count); });
+    listen(m_ds->rowsRemoved, [this](int first, int count) { emit rowsRemoved(first, count); });
     listen(m_ds->reset, [this] { emit changed(); });
     listen(m_ds->currentChanged, [this](int) { emit moved(); });
 }
@@ -40,7 +51,6 @@ void DataSource::remove()
 void DataSource::setRecNo(int row)
 {
     m_ds->setRecNo(row);
-    emit changed();
 }
 
 void DataSource::follow(int row)
@@ -53,51 +63,209 @@ bool hasRow(db::DataSet& ds, const QString& field)
 {
     return ds.hasField(field) && !ds.eof();
 }
+
+// Writes a value the user chose, with the control marked as the writer so
+// that it does not reload itself half-way.
+void writeFromControl(bool& writing, DataSource* source, const QString& field, const QVariant& value)
+{
+    writing = true;
+    try {
+        source->setField(field, value);
+    } catch (...) {
+        writing = false;
+        throw;
+    }
+    writing = false;
+}
 } // namespace
+
+bool commitPendingEdit(QWidget* window)
+{
+    for (QWidget* w = window ? window->focusWidget() : QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto* edit = dynamic_cast<PendingEdit*>(w))
+            return edit->commit();
+        if (w->isWindow())
+            break;
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 
 DbEdit::DbEdit(DataSource* source, const QString& field, QWidget* parent)
     : QLineEdit(parent), m_source(source), m_field(field)
 {
-    connect(source, &DataSource::changed, this, &DbEdit::load);
-    connect(source, &DataSource::moved, this, &DbEdit::load);
-    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
-        const int r = m_source->dataSet().recNo();
-        if (r >= first && r <= last)
+    // Another document, or another row: the edit starts over on it, as if entered there.
+    auto restart = [this] {
+        m_column = -1;
+        if (m_inSession)
+            m_old = stored();
+        load();
+    };
+    connect(source, &DataSource::changed, this, restart);
+    connect(source, &DataSource::moved, this, restart);
+    // The field written by code (a lookup, a search) replaces what was typed.
+    connect(source, &DataSource::valueChanged, this, [this](int row, int col, const QVariant&) {
+        if (!m_writing && col == column() && row == m_source->dataSet().recNo())
             load();
     });
-    connect(this, &QLineEdit::textEdited, this, &DbEdit::store);
+    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
+        const int r = m_source->dataSet().recNo();
+        if (!m_writing && !m_typed && r >= first && r <= last)
+            load();
+    });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        if (m_upper && typed != typed.toUpper()) {
+            const int pos = cursorPosition();
+            setText(typed.toUpper());
+            setCursorPosition(pos);
+        }
+        m_typed = true;
+    });
     load();
+}
+
+int DbEdit::column() const
+{
+    if (m_column < 0)
+        m_column = m_source->dataSet().fieldIndex(m_field);
+    return m_column;
+}
+
+void DbEdit::setKind(FieldKind kind)
+{
+    m_kind = kind;
+    load();
+}
+
+FieldKind DbEdit::kind() const
+{
+    return m_kind.value_or(fieldKindOf(m_source->dataSet().fieldType(column())));
+}
+
+void DbEdit::setDisplayFormat(const QString& picture)
+{
+    m_displayFormat = picture;
+    load();
+}
+
+void DbEdit::setEditFormat(const QString& picture)
+{
+    m_editFormat = picture;
+    load();
+}
+
+QVariant DbEdit::stored() const
+{
+    db::DataSet& ds = m_source->dataSet();
+    const int c = column();
+    return c >= 0 && !ds.eof() ? ds.value(ds.recNo(), c) : QVariant();
 }
 
 void DbEdit::load()
 {
-    if (m_loading)
-        return;
-    m_loading = true;
-    db::DataSet& ds = m_source->dataSet();
-    const QString text = hasRow(ds, m_field) ? ds.field(m_field).asString() : QString();
-    if (text != this->text())
-        setText(text);
-    m_loading = false;
+    m_typed = false;
+    showText(m_inSession);
 }
 
-void DbEdit::store(const QString& typed)
+void DbEdit::showText(bool editing)
 {
-    QString text = typed;
-    if (m_upper && text != text.toUpper()) {
-        const int pos = cursorPosition();
-        text = text.toUpper();
-        setText(text);
-        setCursorPosition(pos);
-    }
-    db::DataSet& ds = m_source->dataSet();
-    if (!hasRow(ds, m_field))
+    const FieldKind k = kind();
+    const QString t = fieldText(stored(), k, editing ? m_editFormat : m_displayFormat);
+    if (t != text())
+        setText(t);
+    const bool number = k == FieldKind::Number || k == FieldKind::Integer;
+    const Qt::Alignment a = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    if (alignment() != a)
+        setAlignment(a);
+}
+
+bool DbEdit::write()
+{
+    if (!m_typed)
+        return true;
+    const FieldKind k = kind();
+    const std::optional<QVariant> v = parseFieldText(text(), k);
+    if (!v)
+        return false;
+    m_typed = false;
+    if (column() >= 0 && !m_source->dataSet().eof() && !sameFieldValue(*v, stored(), k))
+        writeFromControl(m_writing, m_source, m_field, *v);
+    return true;
+}
+
+void DbEdit::refuse(bool later)
+{
+    const QString message = refusalText(text(), kind());
+    // Taken back at once, so the control the user was going to is never entered.
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    if (later)  // not inside the focus change itself
+        QTimer::singleShot(0, qApp, [message] { Dialogs::instance().information(message); });
+    else
+        Dialogs::instance().information(message);
+}
+
+void DbEdit::enter()
+{
+    m_inSession = true;
+    m_old = stored();
+    m_typed = false;
+    showText(true);
+}
+
+void DbEdit::focusInEvent(QFocusEvent* e)
+{
+    // Back from a message box or a refusal, the edit was never left.
+    const bool entering = !m_inSession;
+    if (entering)
+        enter();
+    QLineEdit::focusInEvent(e);
+    if (entering)
+        emit entered(m_old);
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* e)
+{
+    // Another window (a message, a search) or a menu has the focus for a while: not left.
+    const Qt::FocusReason reason = e->reason();
+    if (!m_inSession || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(e);
         return;
-    m_loading = true;
-    m_source->setField(m_field, text.isEmpty() ? QVariant() : QVariant(text));
-    m_loading = false;
+    }
+    if (!write()) {
+        if (isVisible()) {
+            refuse(true);
+            return;
+        }
+        load();  // hidden with its page: what cannot be stored goes
+    }
+    m_inSession = false;
+    QLineEdit::focusOutEvent(e);
+    showText(false);
+    emit exited(m_old);
+}
+
+bool DbEdit::commit()
+{
+    if (!m_inSession || !m_typed)
+        return true;
+    const QVariant before = stored();
+    if (!write()) {
+        refuse(false);
+        return false;
+    }
+    if (sameFieldValue(before, stored(), kind())) {
+        showText(true);
+        return true;
+    }
+    m_inSession = false;
+    emit exited(m_old);
+    if (hasFocus() && !m_inSession) {
+        enter();
+        emit entered(m_old);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -115,9 +283,7 @@ DbCheckBox::DbCheckBox(DataSource* source, const QString& field, const QString& 
     connect(this, &QCheckBox::toggled, this, [this](bool on) {
         if (m_loading || !hasRow(m_source->dataSet(), m_field))
             return;
-        m_loading = true;
-        m_source->setField(m_field, on ? QStringLiteral("Y") : QStringLiteral("N"));
-        m_loading = false;
+        writeFromControl(m_loading, m_source, m_field, on ? QStringLiteral("Y") : QStringLiteral("N"));
     });
     load();
 }
@@ -149,9 +315,7 @@ DbComboBox::DbComboBox(DataSource* source, const QString& field, const ValueMap&
     connect(this, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_loading || i < 0 || !hasRow(m_source->dataSet(), m_field))
             return;
-        m_loading = true;
-        m_source->setField(m_field, m_values[i].second);
-        m_loading = false;
+        writeFromControl(m_loading, m_source, m_field, m_values[i].second);
     });
     load();
 }
@@ -163,10 +327,10 @@ void DbComboBox::load()
     m_loading = true;
     db::DataSet& ds = m_source->dataSet();
     int index = -1;
-    if (hasRow(ds, m_field)) {
+    if (hasRow(ds, m_field) && !ds.field(m_field).isNull()) {
         const QString stored = ds.field(m_field).asString();
-        for (int i = 0; i < m_values.size(); ++i)
-            if (m_values[i].second.toString() == stored && !ds.field(m_field).isNull())
+        for (int i = 0; i < m_values.size() && index < 0; ++i)
+            if (m_values[i].second.toString() == stored)
                 index = i;
     }
     setCurrentIndex(index);
@@ -175,37 +339,10 @@ void DbComboBox::load()
 
 // ---------------------------------------------------------------------------
 
-DbDateEdit::DbDateEdit(DataSource* source, const QString& field, QWidget* parent)
-    : QLineEdit(parent), m_source(source), m_field(field)
+DbDateEdit::DbDateEdit(DataSource* source, const QString& field, QWidget* parent) : DbEdit(source, field, parent)
 {
     setInputMask(QStringLiteral("99/99/9999;_"));
-    connect(source, &DataSource::changed, this, &DbDateEdit::load);
-    connect(source, &DataSource::moved, this, &DbDateEdit::load);
-    connect(source, &DataSource::rowsChanged, this, [this](int first, int last) {
-        const int r = m_source->dataSet().recNo();
-        if (r >= first && r <= last)
-            load();
-    });
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (!hasRow(m_source->dataSet(), m_field))
-            return;
-        const QDate d = parse(text);
-        m_loading = true;
-        m_source->setField(m_field, d.isValid() ? QVariant(d) : QVariant());
-        m_loading = false;
-    });
-    load();
-}
-
-void DbDateEdit::load()
-{
-    if (m_loading)
-        return;
-    m_loading = true;
-    db::DataSet& ds = m_source->dataSet();
-    const QString text = hasRow(ds, m_field) ? format(ds.field(m_field).asDate()) : QString();
-    setText(text);
-    m_loading = false;
+    setKind(FieldKind::Date);
 }
 
 } // namespace meridox::ui

@@ -1,16 +1,29 @@
 #pragma once
 // A grid over the rows of a data set: columns chosen at run time, each with
-// its own cell editor (text, number with fixed decimals, date, drop-down
-// list, edit with a button), a footer row for sums, alternate rows in light
-// blue, Tab and Enter moving between cells, Down on the last row adding a
-// line and an untouched new line dropped when the grid is left.
+// its own cell editor (text, number, date, drop-down list, edit with a
+// button), display and edit pictures, read-only and colour rules per cell,
+// keys and a pop-up menu of its own, and cell enter and exit events that
+// carry the value the cell held when it was entered. A footer row shows sums.
+// Alternate rows are light blue; Tab and Enter move between cells, Down on
+// the last row, Insert and Tab past the last cell add a line, an untouched
+// new line is dropped when the grid or the line is left, Ctrl+Delete asks
+// "Delete record?".
+//
+// The grid follows the data set's row events: a line added, changed or
+// removed costs the same in a document of 10,000 lines as in one of 10, and
+// the footer sums follow each changed value; only a reset (a document opened
+// or its changes dropped) reads every row again.
 #include "platform/ui/DataControls.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+
+class QMenu;
 
 namespace meridox::ui {
 
@@ -24,11 +37,34 @@ struct GridColumn {
     QString title;
     int width = 80;
     Kind kind = Text;
-    int decimals = 2;         // Number
+    int decimals = 2;         // Number: the default picture "#,##0.00"
     ValueMap values;          // Combo
     bool readOnly = false;
     bool footerSum = false;   // the footer shows the column's total
     std::function<void(int row)> onButton;  // Button: the "..." of the cell
+    // Number pictures (formatNumber): in the cell and the footer; while typing
+    // (the plain number without one).
+    QString displayFormat;
+    QString editFormat;
+    // Rules per cell, asked with the row: read-only on this row as well as
+    // when readOnly is set; background and text colour (invalid: the grid's).
+    std::function<bool(int row)> readOnlyIf;
+    std::function<QColor(int row)> color;
+    std::function<QColor(int row)> fontColor;
+    // The cell was entered, with the value it held; the cell was left, after
+    // what was typed was written, with the value it held when entered.
+    std::function<void(int row, const QVariant& stored)> onEnter;
+    std::function<void(int row, const QVariant& old)> onExit;
+    // Keys on this column (Qt::Key_F5, or a combination such as
+    // (Qt::CTRL | Qt::Key_F5).toCombined()) and their handlers, given the row.
+    // What was typed in the cell is written first.
+    QHash<int, std::function<void(int row)>> keys;
+    // The pop-up menu of the column (right click, context-menu key); its
+    // actions work on the current row.
+    QMenu* popup = nullptr;
+
+    // The picture of the cell's text.
+    QString picture() const;
 };
 
 class DbGrid;
@@ -43,27 +79,27 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    void reload()
-    {
-        beginResetModel();
-        endResetModel();
-    }
 
 private:
+    friend class DbGrid;
     DataSource* m_source;
     DbGrid* m_grid;
 };
 
-class DbGrid : public QTableView {
+class DbGrid : public QTableView, public PendingEdit {
     Q_OBJECT
 public:
     DbGrid(DataSource* source, QWidget* parent = nullptr);
     ~DbGrid() override;
 
+    // The column list; set again whenever the window's rules change. The same
+    // fields in the same order keep the cursor and the open document as they are.
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
     int columnOf(const QString& field) const;
     void setColumnReadOnly(const QString& field, bool readOnly);
+    void setColumnPopup(const QString& field, QMenu* menu);
+    bool isCellReadOnly(int row, int column) const;
 
     DataSource* source() { return m_source; }
     db::DataSet& dataSet() { return m_source->dataSet(); }
@@ -72,11 +108,14 @@ public:
     bool allowDelete = true;
     // Asked before Ctrl+Delete removes a line; defaults to a Yes/No question.
     std::function<bool()> confirmDelete;
+    // Keys of the grid as a whole (DgDtKeyDown, DgDtKeyUp), after the column's
+    // own keys; true when the handler took the key.
+    std::function<bool(QKeyEvent* key)> onKeyDown;
+    std::function<bool(QKeyEvent* key)> onKeyUp;
 
     // A text in the footer in place of the sum (e.g. a count).
     void setFooterText(const QString& field, const QString& text);
     QString footerText(int column) const;
-    static QString formatNumber(double value, int decimals);
 
     // Adds a line at the end and puts the cursor in its first editable cell.
     void appendLine();
@@ -84,26 +123,75 @@ public:
     void dropUnfinishedLine();
     // Tab and Enter: the next cell; past the last cell of the last line a new line.
     void advance();
+    // Writes the open cell editor, as if the cell were left and entered again.
+    bool commit() override;
+    // A cell editor is open (the user is typing in a cell).
+    bool isEditing() const { return openEditor() != nullptr; }
+
+signals:
+    void cellEntered(int row, int column, const QVariant& stored);
+    void cellExited(int row, int column, const QVariant& old);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class DataSetModel;
+    friend class DbGridDelegate;
     void placeFooter();
     int firstEditableColumn() const;
+    int dataColumn(int column) const;
+    FieldKind cellKind(int column) const;
+    void syncCurrent();
+    void recountSums();
+
+    // Row events of the data set.
+    void rowsAboutToBeInserted(int first, int count);
+    void rowsInserted(int first, int count);
+    void rowsAboutToBeRemoved(int first, int count);
+    void rowsRemoved(int first, int count);
+    void dataReset();
+    void valueChanged(int row, int column, const QVariant& before);
+
+    // The cell the user is in, while the grid has the focus.
+    void enterCell(const QModelIndex& index);
+    void exitCell();
+    void focusMoved(QWidget* old, QWidget* now);
+
+    // The open cell editor: its typed value, or nullopt when it cannot be
+    // stored (refused with a message; later: not inside a focus change).
+    QWidget* openEditor() const;
+    std::optional<QVariant> editorValue(QWidget* editor) const;
+    bool acceptEditor(bool later = false);
+    void refuse(QWidget* editor, const QString& message, bool later);
+    // Writes and closes the open editor before window code runs on the cell.
+    bool closeEditorWritten();
+    bool runColumnKey(QKeyEvent* e);
+    void showPopup(const QModelIndex& index, const QPoint& globalPos);
 
     DataSource* m_source;
     DataSetModel* m_model;
     QWidget* m_footer = nullptr;
     QList<GridColumn> m_columns;
-    QHash<int, QString> m_footerTexts;
+    mutable QVector<int> m_dataColumns;   // data set column of each grid column (-2: not looked up)
+    QHash<QString, QString> m_footerTexts;  // by upper-case field
+    QVector<std::optional<long double>> m_sums;  // by data set column, for the summed ones
     int m_newLine = -1;        // the line added by the grid, until typed in
     bool m_newLineTouched = false;
+    int m_quiet = 0;           // rows coming or going: no cell events, the data set decides the row
+    bool m_focused = false;    // the focus is in the grid or one of its editors
+    bool m_inCell = false;
+    int m_cellRow = -1;
+    QString m_cellField;
+    QVariant m_cellOld;
+    bool m_refusing = false;
+    QPointer<QWidget> m_editor;
     QMetaObject::Connection m_focusWatch;
 };
 

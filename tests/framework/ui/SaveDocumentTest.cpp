@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace meridox;
@@ -32,6 +34,8 @@ public:
         QDt->setUpdateSql({QStringLiteral("INSERT INTO TstDt (HdId, Code, Qty) VALUES (:HdId, :Code, :Qty)"),
                            QStringLiteral("UPDATE TstDt SET Code = :Code, Qty = :Qty WHERE Id = :OLD_Id"),
                            QStringLiteral("DELETE FROM TstDt WHERE Id = :OLD_Id")});
+        DgDt->setColumns({{QStringLiteral("Code"), QStringLiteral("รหัส"), 100},
+                          {QStringLiteral("Qty"), QStringLiteral("จำนวน"), 80, ui::GridColumn::Number}});
     }
     void AcNewExecute() override
     {
@@ -139,6 +143,46 @@ TEST_P(SaveDocumentTest, NoToTheSaveQuestionWritesNothing)
     EXPECT_EQ(count("TstHd"), 0);
     EXPECT_TRUE(w.calls.isEmpty());
     EXPECT_TRUE(w.QHd->hasPendingChanges());
+}
+
+TEST_P(SaveDocumentTest, F10WritesWhatTheFocusedFieldOrCellHoldsBeforeTheSave)
+{
+    TestNoteWindow w;
+    w.FormShow();
+    w.DDt->append();
+    w.QDt->setField(QStringLiteral("Code"), QStringLiteral("P-1"));
+    w.QDt->setField(QStringLiteral("Qty"), 1.0);
+    w.ApplyRights(false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    (void)QTest::qWaitForWindowActive(&w);
+
+    // The number typed and not left: F10 does not move the focus, yet it is saved.
+    w.FaGetDocNo->setFocus();
+    QTest::keyClicks(w.FaGetDocNo, QStringLiteral("cn-0003"));
+    m_demo->dialogs().answers = {true};
+    QTest::keyClick(w.FaGetDocNo, Qt::Key_F10);
+    ASSERT_EQ(count("TstHd"), 1) << m_demo->dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(Query(m_demo->company(), "SELECT DocNo FROM TstHd").open().field("DocNo").asString(), "CN-0003");
+
+    // A quantity typed in a line: "abc" stops the save before its question; a number is saved.
+    w.DgDt->setFocus();
+    w.DgDt->setCurrentIndex(w.DgDt->model()->index(0, 1));
+    QTest::keyClicks(w.DgDt, QStringLiteral("a"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+    m_demo->dialogs().clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_TRUE(m_demo->dialogs().questions.isEmpty());
+    EXPECT_EQ(m_demo->dialogs().informations, QStringList{QStringLiteral("\"abc\" ไม่ใช่ตัวเลข")});
+    EXPECT_TRUE(w.DgDt->isEditing());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("4.5"));
+    m_demo->dialogs().answers = {true};
+    QTest::keyClick(editor, Qt::Key_F10);
+    EXPECT_DOUBLE_EQ(Query(m_demo->company(), "SELECT Qty FROM TstDt").open().field("Qty").asFloat(), 4.5);
+    EXPECT_FALSE(w.QDt->hasPendingChanges());
 }
 
 MERIDOX_ON_ENGINES(SaveDocumentTest);
