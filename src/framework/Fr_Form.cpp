@@ -1,5 +1,8 @@
 #include "framework/Fr_Form.h"
 
+#include "framework/DocumentWindow.h"
+#include "framework/document/Document.h"
+
 #include "framework/ToolIcons.h"
 
 #include "data/Session.h"
@@ -27,16 +30,6 @@
 #include <QVBoxLayout>
 
 namespace meridox {
-
-DocumentRights documentRights(const Session& s, bool existing, bool windowAllowsSave, bool windowAllowsDelete,
-                              bool windowAllowsPrint)
-{
-    DocumentRights r;
-    r.save = (existing ? s.ModifyRight : s.AddRight) && windowAllowsSave;
-    r.del = existing && s.DeleteRight && windowAllowsDelete;
-    r.print = existing && windowAllowsPrint;
-    return r;
-}
 
 TFrForm::TFrForm(QWidget* parent) : QMainWindow(parent)
 {
@@ -134,6 +127,11 @@ TFrForm::TFrForm(QWidget* parent) : QMainWindow(parent)
 TFrForm::~TFrForm()
 {
     qApp->removeEventFilter(this);
+    if (m_documentWindow) {
+        // The fields and the grid go before the document whose rows they show.
+        delete takeCentralWidget();
+        delete m_documentWindow;
+    }
 }
 
 QAction* TFrForm::makeAction(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key)
@@ -198,6 +196,8 @@ void TFrForm::AcNewExecute()
     AcDel->setEnabled(false);
     AcChgCode->setEnabled(false);
     m_keyPreview = true;
+    if (m_documentWindow)
+        m_documentWindow->New();
 }
 
 void TFrForm::AcExitExecute()
@@ -205,14 +205,15 @@ void TFrForm::AcExitExecute()
     close();
 }
 
-void TFrForm::ApplyRights(bool existing, bool windowAllowsSave, bool windowAllowsDelete, bool windowAllowsPrint)
+void TFrForm::ApplyRights(bool existing)
 {
-    const DocumentRights r =
-        documentRights(Session::current(), existing, windowAllowsSave, windowAllowsDelete, windowAllowsPrint);
-    AcSave->setEnabled(r.save);
-    AcDel->setEnabled(r.del);
+    document::DocumentState state;
+    state.existing = existing;
+    const document::DocumentActions a = document::documentActions(state, Session::current(), {});
+    AcSave->setEnabled(a.save);
+    AcDel->setEnabled(a.del);
     if (AcPrint)
-        AcPrint->setEnabled(r.print);
+        AcPrint->setEnabled(a.print);
 }
 
 QString TFrForm::statusText(int panel) const
@@ -286,50 +287,43 @@ void TFrForm::showEvent(QShowEvent* e)
 
 void TFrForm::setDocumentSets(db::DataSet* header, QList<db::DataSet*> lines)
 {
-    m_header = header;
-    m_lines = std::move(lines);
     // Shown by name in scripted dumps; a document's header is QHd and its lines QDt unless the window says otherwise.
-    if (m_header) {
-        if (m_header->name().isEmpty())
-            m_header->setName(QStringLiteral("QHd"));
-        ui::exposeDataSet(this, *m_header);
+    if (header) {
+        if (header->name().isEmpty())
+            header->setName(QStringLiteral("QHd"));
+        ui::exposeDataSet(this, *header);
     }
-    for (db::DataSet* ds : m_lines) {
-        if (ds == m_lines.front() && ds->name().isEmpty())
+    for (db::DataSet* ds : lines) {
+        if (ds == lines.front() && ds->name().isEmpty())
             ds->setName(QStringLiteral("QDt"));
         ui::exposeDataSet(this, *ds);
     }
 }
 
-bool TFrForm::SaveDocument()
+void TFrForm::setDocument(std::unique_ptr<document::Document> document)
 {
-    TDM& dm = TDM::instance();
-    if (!dm.AskConfirm(Session::current().SavePrompt))
-        return false;
-    try {
-        db::Transaction transaction(dm.database());
-        if (m_header)
-            m_header->applyUpdates();
-        SaveBeforeLines();
-        for (db::DataSet* lines : m_lines)
-            lines->applyUpdates();
-        SaveAfterLines();
-        SaveAudit();
-        transaction.commit();
-    } catch (const Error& e) {
-        // Rolled back by the scope; the data sets still hold every typed change.
-        ui::Application::handleException(e.message());
-        return false;
-    } catch (const std::exception& e) {
-        ui::Application::handleException(QString::fromLocal8Bit(e.what()));
-        return false;
-    }
-    if (m_header)
-        m_header->commitUpdates();
-    for (db::DataSet* lines : m_lines)
-        lines->commitUpdates();
-    SaveCommitted();
-    return true;
+    delete m_documentWindow;
+    document::Document& d = *document;
+    m_documentWindow = new DocumentWindow(this, std::move(document));
+    // After a save or a delete the window starts the next document (a window
+    // that prints first sets its own).
+    m_documentWindow->onSaved = [this] { AcNewExecute(); };
+    m_documentWindow->onDeleted = [this] { AcNewExecute(); };
+    QList<db::DataSet*> rest = d.dataSets();
+    rest.removeFirst();
+    setDocumentSets(&d.header(), rest);
+}
+
+void TFrForm::AcSaveExecute()
+{
+    if (m_documentWindow)
+        m_documentWindow->Save();
+}
+
+void TFrForm::AcDelExecute()
+{
+    if (m_documentWindow)
+        m_documentWindow->Delete();
 }
 
 } // namespace meridox

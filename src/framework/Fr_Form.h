@@ -7,6 +7,7 @@
 #include "framework/ModeFields.h"
 
 #include <QList>
+#include <memory>
 #include <QMainWindow>
 
 class QAction;
@@ -18,25 +19,13 @@ class QToolButton;
 
 namespace meridox {
 
-struct Session;
+class DocumentWindow;
 namespace db {
 class DataSet;
 }
-
-// Which of Save, Delete and Print a document allows.
-struct DocumentRights {
-    bool save = false;
-    bool del = false;
-    bool print = false;
-    bool operator==(const DocumentRights&) const = default;
-};
-
-// The rule of every document window: Save needs AddRight for a new document
-// and ModifyRight for an existing one; Delete needs an existing document and
-// DeleteRight; Print needs an existing document. The window's own conditions
-// (a document paid or cleared, say) can only take a right away.
-DocumentRights documentRights(const Session& session, bool existing, bool windowAllowsSave = true,
-                              bool windowAllowsDelete = true, bool windowAllowsPrint = true);
+namespace document {
+class Document;
+}
 
 class TFrForm : public QMainWindow {
     Q_OBJECT
@@ -57,9 +46,11 @@ public:
     // Called by the dispatcher after the mode fields are set, before show:
     // title, company name, the optional buttons hidden, then a new document.
     virtual void FormShow();
+    // The base's New; a document window then starts an empty document.
     virtual void AcNewExecute();
-    virtual void AcDelExecute() {}
-    virtual void AcSaveExecute() {}
+    // A document window deletes and saves its document.
+    virtual void AcDelExecute();
+    virtual void AcSaveExecute();
     virtual void AcHistExecute() {}
     virtual void AcCopyExecute() {}
     virtual void AcPrintExecute() {}
@@ -71,9 +62,13 @@ public:
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }
 
-    // Enables Save, Delete and Print for the document on screen.
-    void ApplyRights(bool existing, bool windowAllowsSave = true, bool windowAllowsDelete = true,
-                     bool windowAllowsPrint = true);
+    // Enables Save, Delete and Print by the rights alone, for a window
+    // without a document of its own (a document window asks its document).
+    void ApplyRights(bool existing);
+
+    // The document of a document window, and the piece that binds it.
+    void setDocument(std::unique_ptr<document::Document> document);
+    DocumentWindow* documentWindow() const { return m_documentWindow; }
 
     // The area under the toolbar where a window lays out its fields.
     QWidget* clientArea() const { return m_client; }
@@ -91,18 +86,8 @@ protected:
     // Enter: the next control; true when the key was taken.
     virtual bool FormKeyDown(QWidget* focus, int key);
 
-    // The header and line data sets the save writes, header first.
+    // The window's data sets, named and shown by scripted dumps.
     void setDocumentSets(db::DataSet* header, QList<db::DataSet*> lines);
-    // The save of every document window: asks SavePrompt, then in one
-    // transaction applies the header, runs SaveBeforeLines, applies the
-    // lines, runs SaveAfterLines and SaveAudit, commits and only then marks
-    // the data sets written. An error rolls back, leaves every typed value
-    // in place and goes to the application's error handler. True when saved.
-    bool SaveDocument();
-    virtual void SaveBeforeLines() {}
-    virtual void SaveAfterLines() {}
-    virtual void SaveAudit() {}
-    virtual void SaveCommitted() {}
 
     QToolButton* addToolButton(const QString& name, QAction* action);
     QAction* makeAction(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
@@ -116,8 +101,7 @@ protected:
     QWidget* m_client = nullptr;
     QLabel* m_companyPanel = nullptr;
     QLabel* m_messagePanel = nullptr;
-    db::DataSet* m_header = nullptr;
-    QList<db::DataSet*> m_lines;
+    DocumentWindow* m_documentWindow = nullptr;
     bool m_keyPreview = true;
     bool m_centred = false;
     // Enter moves on only from a control that takes the focus (TFrHdDtTransaction: always).

@@ -1,5 +1,7 @@
 #include "framework/Fr_HdDtTransaction.h"
 
+#include "framework/DocumentWindow.h"
+
 #include "data/Session.h"
 #include "data/U_DM.h"
 #include "platform/ui/DataControls.h"
@@ -19,9 +21,10 @@
 
 namespace meridox {
 
-TFrHdDtTransaction::TFrHdDtTransaction(QWidget* parent, const QString& docNoField, const QString& dateField)
-    : TFrForm(parent)
+TFrHdDtTransaction::TFrHdDtTransaction(document::DocumentKind kind, QWidget* parent) : TFrForm(parent)
 {
+    const QString docNoField = kind.columns.number;
+    const QString dateField = kind.columns.date;
     // The short toolbar: New, Delete, Save, Exit only.
     for (QToolButton** b : {&BChgCode, &BHist, &BCopy, &BPrint, &BApporved}) {
         delete *b;
@@ -34,17 +37,13 @@ TFrHdDtTransaction::TFrHdDtTransaction(QWidget* parent, const QString& docNoFiel
     m_enterAlways = true;
 
     db::Database& db = TDM::instance().database();
-    QHd = std::make_unique<db::DataSet>(db);
-    QDt = std::make_unique<db::DataSet>(db);
+    setDocument(std::make_unique<document::Document>(db, std::move(kind)));
+    QHd = &m_documentWindow->document().header();
+    QDt = &m_documentWindow->document().lines();
+    DHd = m_documentWindow->header();
+    DDt = m_documentWindow->lines();
     QHdId = std::make_unique<db::DataSet>(db);
-    QHd->setName(QStringLiteral("QHd"));
-    QDt->setName(QStringLiteral("QDt"));
     QHdId->setName(QStringLiteral("QHdId"));
-    DHd = new ui::DataSource(*QHd, this);
-    DHd->setObjectName(QStringLiteral("DHd"));
-    DDt = new ui::DataSource(*QDt, this);
-    DDt->setObjectName(QStringLiteral("DDt"));
-    setDocumentSets(QHd.get(), {QDt.get()});
     ui::exposeDataSet(this, *QHdId);
 
     auto* main = new QVBoxLayout(m_client);
@@ -62,6 +61,7 @@ TFrHdDtTransaction::TFrHdDtTransaction(QWidget* parent, const QString& docNoFiel
     FaGetDocNo->setObjectName(QStringLiteral("FaGetDocNo"));
     FaGetDocNo->setUpperCase(true);
     FaGetDocNo->setFixedWidth(160);
+    m_documentWindow->setNumberEdit(FaGetDocNo);
     LbDate = new QLabel(PnHeader);
     FaGetDate1 = new ui::DbDateEdit(DHd, dateField, PnHeader);
     FaGetDate1->setObjectName(QStringLiteral("FaGetDate1"));
@@ -120,12 +120,9 @@ TFrHdDtTransaction::TFrHdDtTransaction(QWidget* parent, const QString& docNoFiel
 
 TFrHdDtTransaction::~TFrHdDtTransaction()
 {
-    // The fields and the grid go before the data sets they show, and no
-    // focus change while they go reaches this half-destroyed window.
+    // No focus change while the window goes reaches this half-destroyed window;
+    // TFrForm lets the fields and the grid go before the document.
     disconnect(m_focusWatch);
-    delete takeCentralWidget();
-    delete DHd;
-    delete DDt;
 }
 
 void TFrHdDtTransaction::FormShow()
@@ -144,6 +141,7 @@ void TFrHdDtTransaction::AcNewExecute()
     PageControl1->setCurrentIndex(0);
     PageControl1->setTabText(0, Session::current().tr(QStringLiteral("รายละเอียดเอกสาร"), QStringLiteral("Description")));
     m_keyPreview = true;
+    m_documentWindow->New();
 }
 
 void TFrHdDtTransaction::DgDtEnter()

@@ -5,6 +5,7 @@
 // on the first tab and a footer of group boxes. Inside the line grid Enter
 // and Esc belong to the grid.
 #include "framework/Fr_Form.h"
+#include "framework/document/DocumentKind.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
@@ -21,9 +22,9 @@ namespace meridox {
 class TFrHdDtTransaction : public TFrForm {
     Q_OBJECT
 public:
-    // The header columns the document-number and date fields show.
-    explicit TFrHdDtTransaction(QWidget* parent = nullptr, const QString& docNoField = QStringLiteral("DocNo"),
-                                const QString& dateField = QStringLiteral("DocDate"));
+    // The document the window edits; its number and date columns are the
+    // ones the document-number and date fields show.
+    explicit TFrHdDtTransaction(document::DocumentKind kind, QWidget* parent = nullptr);
     ~TFrHdDtTransaction() override;
 
     void FormShow() override;
@@ -31,7 +32,9 @@ public:
     void DgDtEnter();
     void DgDtExit();
 
-    std::unique_ptr<db::DataSet> QHd, QDt, QHdId;
+    // The document's header and lines; QHdId is kept for windows that look a saved header up.
+    db::DataSet *QHd = nullptr, *QDt = nullptr;
+    std::unique_ptr<db::DataSet> QHdId;
     ui::DataSource *DHd, *DDt;
 
     QWidget* PnHeader;

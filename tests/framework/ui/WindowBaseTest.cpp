@@ -11,6 +11,7 @@
 #include "platform/ui/DbGrid.h"
 #include "support/DemoServer.h"
 #include "support/TestServer.h"
+#include "NoteDocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +71,7 @@ protected:
         qApp->setQuitOnLastWindowClosed(false);
         m_demo = std::make_unique<test::DemoServer>(db::Engine::SQLite);
         m_demo->signIn();
+        test::createNoteTables(m_demo->company());
         Session& s = Session::current();
         s.LanguageThai = true;
         s.MenuCaption = QStringLiteral("  ใบลดหนี้ ");
@@ -177,7 +179,7 @@ TEST_F(WindowBaseTest, EscAsksTheCloseQuestionAndNoKeepsTheWindow)
 TEST_F(WindowBaseTest, CloseQuestionInEnglishWithoutLanguageThai)
 {
     Session::current().LanguageThai = false;
-    TFrHdDtTransaction w;
+    TFrHdDtTransaction w(test::noteKind());
     w.FormShow();
     dialogs().answers = {false};
     w.AcExitExecute();
@@ -190,14 +192,8 @@ TEST_F(WindowBaseTest, CloseQuestionInEnglishWithoutLanguageThai)
 // A header-and-lines window with an open, empty document.
 class LinesWindow : public TFrHdDtTransaction {
 public:
-    LinesWindow()
+    LinesWindow() : TFrHdDtTransaction(test::noteKind())
     {
-        QHd->setSql(QStringLiteral("SELECT 'X' AS DocNo, NULL AS DocDate WHERE 1 = 0"));
-        QHd->open();
-        DHd->append();
-        QDt->setSql(QStringLiteral("SELECT 1 AS LineNo, 'A' AS Code, 1.0 AS Qty WHERE 1 = 0"));
-        QDt->open();
-        DDt->refresh();
         DgDt->setColumns({{QStringLiteral("Code"), QStringLiteral("รหัส"), 100},
                           {QStringLiteral("Qty"), QStringLiteral("จำนวน"), 80, ui::GridColumn::Number, 2}});
     }
@@ -219,12 +215,12 @@ TEST_F(WindowBaseTest, EscInsideTheLineGridDoesNotClose)
     QTest::keyClick(w.DgDt, Qt::Key_Return);
     ASSERT_EQ(w.QDt->recordCount(), 1);
     EXPECT_EQ(QApplication::focusWidget(), w.DgDt);
-    w.FaGetDocNo->setFocus();
+    w.FaGetDate1->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(w.keyPreview());
     // The untouched line went when the grid was left.
     EXPECT_EQ(w.QDt->recordCount(), 0);
-    QTest::keyClick(w.FaGetDocNo, Qt::Key_Escape);
+    QTest::keyClick(w.FaGetDate1, Qt::Key_Escape);
     EXPECT_EQ(dialogs().questions.size(), 1);
 }
 
@@ -245,36 +241,10 @@ TEST_F(WindowBaseTest, HeaderAndLinesWindowHasTheShortToolbar)
     EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("รายละเอียดเอกสาร"));
 }
 
-struct RightsCase {
-    bool existing, add, modify, del;
-    bool windowSave, windowDelete;
-    DocumentRights want;
-};
-
-TEST_F(WindowBaseTest, RightsForNewAndExistingDocuments)
+// A window without a document of its own: Save by ModifyRight, Delete by
+// DeleteRight, Print always, for an existing record (the rule of documents).
+TEST_F(WindowBaseTest, RightsOfAWindowWithoutADocument)
 {
-    const RightsCase cases[] = {
-        // new document: Save by AddRight only; never Delete or Print
-        {false, true, false, true, true, true, {true, false, false}},
-        {false, false, true, true, true, true, {false, false, false}},
-        {false, true, true, true, false, true, {false, false, false}},
-        // existing document: Save by ModifyRight, Delete by DeleteRight, Print always
-        {true, true, false, true, true, true, {false, true, true}},
-        {true, false, true, false, true, true, {true, false, true}},
-        {true, true, true, true, true, false, {true, false, true}},   // e.g. already paid
-        {true, true, true, true, false, true, {false, true, true}},
-        {true, false, false, false, true, true, {false, false, true}},
-    };
-    Session s;
-    for (const RightsCase& c : cases) {
-        s.AddRight = c.add;
-        s.ModifyRight = c.modify;
-        s.DeleteRight = c.del;
-        const DocumentRights got = documentRights(s, c.existing, c.windowSave, c.windowDelete);
-        EXPECT_EQ(got, c.want) << "existing " << c.existing << " add " << c.add << " modify " << c.modify << " delete "
-                               << c.del << " window " << c.windowSave << c.windowDelete;
-    }
-    // The window helper puts the same rule on its actions.
     Session::current().ModifyRight = false;
     TFrForm w;
     w.ApplyRights(true);
@@ -296,6 +266,7 @@ TEST_F(WindowBaseTest, ScreenshotsWithThaiCaptions)
 
     LinesWindow w;
     w.resize(1366, 768);
+    w.FormShow();
     w.QDt->append();
     w.QDt->setField(QStringLiteral("Code"), QStringLiteral("P-0001"));
     w.QDt->setField(QStringLiteral("Qty"), 12.5);
@@ -306,7 +277,6 @@ TEST_F(WindowBaseTest, ScreenshotsWithThaiCaptions)
     auto cols = w.DgDt->columns();
     cols[1].footerSum = true;
     w.DgDt->setColumns(cols);
-    w.FormShow();
     w.show();
     QApplication::processEvents();
     EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/TFrHdDtTransaction.png")));

@@ -10,6 +10,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/WindowScript.h"
 #include "support/DemoServer.h"
+#include "NoteDocument.h"
 #include "support/TestServer.h"
 
 #include <QAction>
@@ -58,13 +59,9 @@ protected:
 
 class TestNoteWindow : public TFrHdDtTransaction {
 public:
-    TestNoteWindow()
+    TestNoteWindow() : TFrHdDtTransaction(test::noteKind())
     {
         setWindowClass(QStringLiteral("TFrTestNote"));
-        QHd->setSql(QStringLiteral("SELECT Id, DocNo, DocDate FROM TstHd WHERE Id = :Id"));
-        QHd->bind(QStringLiteral("Id"), -1);
-        QDt->setSql(QStringLiteral("SELECT Id, HdId, Code, Qty FROM TstDt WHERE HdId = :Id"));
-        QDt->bind(QStringLiteral("Id"), 1);
         DgDt->setColumns({{QStringLiteral("Code"), QStringLiteral("รหัสสินค้า")},
                           {QStringLiteral("Qty"), QStringLiteral("จำนวน"), 80, ui::GridColumn::Number}});
         connect(DgDt->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { titles << c; });
@@ -100,14 +97,6 @@ public:
                             : QStringLiteral("cancelled"));
         });
         header->addWidget(import, 1, 5);
-    }
-    void AcNewExecute() override
-    {
-        TFrHdDtTransaction::AcNewExecute();
-        QHd->open();
-        DHd->append();
-        QDt->open();
-        DDt->refresh();
     }
     void AcSaveExecute() override { ++saves; }
 
@@ -172,11 +161,12 @@ protected:
         qApp->setQuitOnLastWindowClosed(false);
         m_demo = std::make_unique<test::DemoServer>(GetParam());
         m_demo->signIn();
+        Session::current().AddRight = Session::current().ModifyRight = true;
         db::Database& db = m_demo->company();
-        const QString id = db.dialect().columnType(db::ColumnKind::Id, 0);
-        db.execute(QStringLiteral("CREATE TABLE TstHd (Id %1, DocNo VARCHAR(20), DocDate DATE)").arg(id));
-        db.execute(QStringLiteral("CREATE TABLE TstDt (Id %1, HdId INTEGER, Code VARCHAR(20), Qty DOUBLE PRECISION)").arg(id));
-        db.execute(QStringLiteral("INSERT INTO TstDt (HdId, Code, Qty) VALUES (1, 'P-1', 1), (1, 'P-2', 2), (1, 'P-3', 3)"));
+        test::createNoteTables(db);
+        // A stored note CN-01 with three lines.
+        db.execute(QStringLiteral("INSERT INTO TstHd (DocNo, DelFlag) VALUES ('CN-01', 'N')"));
+        db.execute(QStringLiteral("INSERT INTO TstDt (HdId, RecNo, Code, Qty) VALUES (1, 1, 'P-1', 1), (1, 2, 'P-2', 2), (1, 3, 'P-3', 3)"));
         m_window = std::make_unique<TestNoteWindow>();
         m_window->FormShow();
         m_window->show();
@@ -221,11 +211,12 @@ TEST_P(WindowScriptTest, DrivesTheWindowAsAPersonWouldAndDumpsIt)
     w.AcSave->setEnabled(true);
     const QString dump = m_dir.filePath(QStringLiteral("window.json"));
     const QString lines = m_dir.filePath(QStringLiteral("lines.xlsx"));
-    const auto script = run(QStringLiteral(R"(# a lookup frame gives the focus to its edit
+    const auto script = run(QStringLiteral(R"(focus FaGetDocNo   # leaving the number field opens the stored note
+type cn-01
+key Enter
+# a lookup frame gives the focus to its edit
 focus FaGetVendor1
 type ผู้ขาย ก1 #2
-focus FaGetDocNo   # the number field writes the header
-type cn-01
 title DgDt Code
 cell DgDt 2 Qty
 click BtPad right Ctrl+Shift
@@ -275,9 +266,9 @@ dump %2
     EXPECT_EQ(grid[QStringLiteral("current")].toObject()[QStringLiteral("column")].toString(), QStringLiteral("Qty"));
 
     const QJsonObject hd = findDataSet(window, QStringLiteral("QHd"));
-    EXPECT_EQ(hd[QStringLiteral("state")].toString(), QStringLiteral("changed"));
+    EXPECT_EQ(hd[QStringLiteral("state")].toString(), QStringLiteral("open"));
     const QJsonValue hdRow = hd[QStringLiteral("rows")].toArray()[0];
-    EXPECT_EQ(hdRow[QStringLiteral("state")].toString(), QStringLiteral("inserted"));
+    EXPECT_EQ(hdRow[QStringLiteral("state")].toString(), QStringLiteral("unchanged"));
     EXPECT_EQ(fieldOf(hdRow, QStringLiteral("DocNo")).toString(), QStringLiteral("CN-01"));
     EXPECT_TRUE(fieldOf(hdRow, QStringLiteral("DocDate")).isNull());
     const QJsonObject dt = findDataSet(window, QStringLiteral("QDt"));

@@ -1,0 +1,213 @@
+#include "framework/DocumentWindow.h"
+
+#include "framework/Fr_Form.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QAction>
+#include <QEvent>
+
+namespace meridox {
+
+DocumentWindow::DocumentWindow(TFrForm* window, std::unique_ptr<document::Document> document)
+    : QObject(window), m_window(window), m_document(std::move(document))
+{
+    setObjectName(QStringLiteral("DocumentWindow"));
+    m_header = new ui::DataSource(m_document->header(), this);
+    m_header->setObjectName(QStringLiteral("DHd"));
+    m_lines = new ui::DataSource(m_document->lines(), this);
+    m_lines->setObjectName(QStringLiteral("DDt"));
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    if (m_fieldKey >= 0)
+        m_document->lines().onFieldChange.disconnect(m_fieldKey);
+    // The data sources stop listening before the document and its data sets go.
+    delete m_header;
+    delete m_lines;
+}
+
+void DocumentWindow::setNumberEdit(ui::DbEdit* edit)
+{
+    m_number = edit;
+    connect(edit, &ui::DbEdit::exited, this, [this](const QVariant&) {
+        if (m_pending)
+            NumberExit();
+    });
+}
+
+void DocumentWindow::guardPendingNumber(const QList<QWidget*>& controls)
+{
+    for (QWidget* w : controls) {
+        if (!w)
+            continue;
+        m_guarded << w;
+        w->installEventFilter(this);
+    }
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    // Entering a guarded control first opens or starts the document of the
+    // number, so nothing is typed into a document that is not there yet.
+    if (e->type() == QEvent::FocusIn && m_pending && watched != m_number.data())
+        NumberExit();
+    return QObject::eventFilter(watched, e);
+}
+
+void DocumentWindow::setCalculator(std::unique_ptr<arithmetic::DocumentCalculator> calculator)
+{
+    m_calculator = std::move(calculator);
+    if (m_fieldKey >= 0)
+        return;
+    m_fieldKey = m_document->lines().onFieldChange.connect([this](const QString& field) {
+        if (!m_calculator)
+            return;
+        calculate([this, &field](arithmetic::DocumentModel& m) { m_calculator->FieldChanged(m, field); });
+    });
+}
+
+void DocumentWindow::calculate(const std::function<void(arithmetic::DocumentModel&)>& f)
+{
+    m_document->binding().run(f);
+    emit calculated();
+    if (onCalculated)
+        onCalculated();
+}
+
+void DocumentWindow::New()
+{
+    m_document->startNew();
+    m_pending = true;
+    // Save and Delete wait until a number is given (the base's New disabled them).
+    m_window->AcSave->setEnabled(false);
+    m_window->AcDel->setEnabled(false);
+    if (m_window->AcPrint)
+        m_window->AcPrint->setEnabled(false);
+    if (m_number) {
+        m_number->setEnabled(true);
+        m_number->setFocus();
+    }
+    if (m_calculator)
+        m_calculator->StartNewDocument(m_document->binding().model());
+    if (onNew)
+        onNew();
+}
+
+void DocumentWindow::NumberExit()
+{
+    if (m_inNumberExit)
+        return;
+    m_inNumberExit = true;
+    m_pending = false;
+    const QString typed = m_document->headerValue(m_document->kind().columns.number).asString();
+    const bool found = m_document->load(typed);
+    if (found && m_calculator)
+        calculate([this](arithmetic::DocumentModel& m) { m_calculator->OpenStoredDocument(m); });
+    if (m_number)
+        m_number->setEnabled(false);
+    ApplyRights(found);
+    if (onOpened)
+        onOpened(found);
+    m_inNumberExit = false;
+}
+
+void DocumentWindow::ApplyRights(bool showMessages)
+{
+    QStringList messages;
+    const document::DocumentActions a = m_document->actions(&messages);
+    m_window->AcSave->setEnabled(a.save);
+    m_window->AcDel->setEnabled(a.del);
+    if (m_window->AcPrint)
+        m_window->AcPrint->setEnabled(a.print);
+    if (m_window->AcCopy)
+        m_window->AcCopy->setEnabled(a.copy);
+    if (showMessages)
+        for (const QString& m : messages)
+            ui::Dialogs::instance().information(m);
+}
+
+bool DocumentWindow::Save()
+{
+    // What the focused field or cell holds is written first, as if it were left.
+    if (!ui::commitPendingEdit(m_window))
+        return false;
+    if (m_pending)
+        NumberExit();
+    if (!m_window->AcSave->isEnabled())
+        return false;
+    const document::Result r = m_document->save();
+    switch (r.outcome) {
+    case document::Result::Done:
+        ApplyRights();
+        if (onSaved)
+            onSaved();
+        return true;
+    case document::Result::Refused:
+        focusField(r.refusal.field);
+        return false;
+    case document::Result::Failed:
+        ui::Application::handleException(r.error);
+        return false;
+    case document::Result::Cancelled:
+        return false;
+    }
+    return false;
+}
+
+bool DocumentWindow::Delete()
+{
+    if (!ui::commitPendingEdit(m_window) || !m_window->AcDel->isEnabled())
+        return false;
+    const document::Result r = m_document->remove();
+    switch (r.outcome) {
+    case document::Result::Done:
+        ApplyRights();
+        if (onDeleted)
+            onDeleted();
+        return true;
+    case document::Result::Refused:
+        focusField(r.refusal.field);
+        return false;
+    case document::Result::Failed:
+        ui::Application::handleException(r.error);
+        return false;
+    case document::Result::Cancelled:
+        return false;
+    }
+    return false;
+}
+
+QWidget* DocumentWindow::controlOf(const QString& column) const
+{
+    if (column.isEmpty())
+        return nullptr;
+    for (ui::DbEdit* e : m_window->findChildren<ui::DbEdit*>())
+        if (e->field().compare(column, Qt::CaseInsensitive) == 0 && e->isVisible() && e->isEnabled())
+            return e;
+    for (QWidget* w : m_window->findChildren<QWidget*>())
+        if (w->objectName().compare(column, Qt::CaseInsensitive) == 0 && w->isVisible() && w->isEnabled())
+            return w;
+    for (ui::DbGrid* g : m_window->findChildren<ui::DbGrid*>())
+        if (g->source() == m_lines && g->columnOf(column) >= 0)
+            return g;
+    return nullptr;
+}
+
+void DocumentWindow::focusField(const QString& column)
+{
+    QWidget* w = controlOf(column);
+    if (!w)
+        return;
+    if (auto* g = qobject_cast<ui::DbGrid*>(w)) {
+        const int row = std::min(m_document->lines().recNo(), m_document->lines().recordCount() - 1);
+        if (row >= 0)
+            g->setCurrentIndex(g->model()->index(row, g->columnOf(column)));
+    }
+    w->setFocus();
+}
+
+} // namespace meridox
