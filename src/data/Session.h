@@ -2,10 +2,15 @@
 // The session of one run: what the command line, the configuration database
 // and the user's rights say. Filled once at start-up; read by every window.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 
 namespace meridox {
+
+namespace db {
+class Database;
+}
 
 struct Session {
     // Command line.
@@ -34,6 +39,13 @@ struct Session {
 
     // Writes one row to the suite's error log (set by the configuration data module).
     std::function<void(const QString& message)> writeErrorLog;
+    // The suite's configuration database (branches, users, rights), for the
+    // rules that read it; set by the configuration data module.
+    std::function<db::Database&()> configDatabase;
+
+    // The last text typed into the name field of a search window, by window,
+    // offered again when Config.ShowLastSearch is "Y".
+    QHash<QString, QString> LastSearchNames;
 
     // Picks the Thai or the English text by the user's language.
     QString tr(const QString& thai, const QString& english) const { return LanguageThai ? thai : english; }

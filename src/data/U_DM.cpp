@@ -355,6 +355,24 @@ qint64 TDM::PostWithNumber(DataSet& header, const QString& typedNumber, const QD
     });
 }
 
+namespace {
+TDM::SimpleSearchWindow& simpleSearchWindow()
+{
+    static TDM::SimpleSearchWindow w;
+    return w;
+}
+} // namespace
+
+void TDM::setSimpleSearchWindow(SimpleSearchWindow window)
+{
+    simpleSearchWindow() = std::move(window);
+}
+
+bool TDM::SimpleSearch(const SimpleSearchRequest& request, QString& code)
+{
+    return simpleSearchWindow() && simpleSearchWindow()(request, code);
+}
+
 QString TDM::takeRefusal()
 {
     return std::exchange(m_refusal, QString());

@@ -89,6 +89,21 @@ public:
     // A typed number made exactly `length` long: trimmed, cut, or padded on the left with blanks.
     static QString PadDocumentNo(const QString& typed, int length);
 
+    // The generic code search in one call: rows of `table` whose description
+    // contains the typed text (and meet `condition`, a fixed SQL condition of
+    // the caller), by description. True when a row was chosen; `code` is its code.
+    struct SimpleSearchRequest {
+        QString table;
+        QString codeColumn = QStringLiteral("Code");
+        QString descriptionColumn = QStringLiteral("Description");
+        QString condition;
+        QString title = QStringLiteral("Search");
+    };
+    bool SimpleSearch(const SimpleSearchRequest& request, QString& code);
+    // The window that answers SimpleSearch (the search windows register theirs).
+    using SimpleSearchWindow = std::function<bool(const SimpleSearchRequest& request, QString& code)>;
+    static void setSimpleSearchWindow(SimpleSearchWindow window);
+
 private:
     TDM() = default;
     void connect();

@@ -113,6 +113,7 @@ void DocumentWindow::NumberExit()
     if (onOpened)
         onOpened(found);
     m_inNumberExit = false;
+    emit numberExited(found);
 }
 
 void DocumentWindow::ApplyRights(bool showMessages)

@@ -71,6 +71,8 @@ public:
 
 signals:
     void calculated();
+    // The number exit has run: a stored document was opened (true) or the number taken for a new one.
+    void numberExited(bool found);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

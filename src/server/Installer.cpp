@@ -149,7 +149,7 @@ namespace {
 // Whether a step would change the database, judged on the catalogue: its
 // object is missing, or it is a fill with rows pending. A step on a table of
 // another module of the suite that this database lacks has nothing to do.
-bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bool fillPending)
+bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bool fillPending, const db::Dialect& d)
 {
     using K = schema::UpgradeStep::Kind;
     const QString table = q(step.table);
@@ -161,6 +161,10 @@ bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bo
     case K::AddColumn: return !catalogue.has("C", table, q(step.column.name));
     case K::CreateIndex: return !catalogue.has("I", table, q(step.indexName));
     case K::Fill: return fillPending;
+    case K::SubstringIndex: {
+        const auto [kind, name] = d.substringIndexObject(table, q(step.column.name));
+        return !catalogue.has(kind.toLatin1().constData(), kind == u'T' ? name : table, name);
+    }
     case K::CreateTable: break;
     }
     return false;
@@ -177,7 +181,7 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
     int changed = 0;
     for (const auto& step : script.steps) {
         // A fill runs whenever its table is there; its own condition picks the rows.
-        if (!stepHasWork(step, catalogue, true))
+        if (!stepHasWork(step, catalogue, true, d))
             continue;
         const QString table = q(step.table);
         switch (step.kind) {
@@ -206,6 +210,14 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
             if (db::Query(db, q(step.sql)).exec() > 0)
                 ++changed;
             break;
+        case schema::UpgradeStep::Kind::SubstringIndex: {
+            for (const QString& st : d.substringIndexStatements(table, q(step.column.name), q(step.idColumn)))
+                db.execute(st);
+            const auto [kind, name] = d.substringIndexObject(table, q(step.column.name));
+            catalogue.add(kind.toLatin1().constData(), kind == u'T' ? name : table, name);
+            ++changed;
+            break;
+        }
         }
     }
     tx.commit();
@@ -231,9 +243,16 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
 {
     QStringList tables;
     for (const auto& script : scripts)
-        for (const auto& step : script.steps)
+        for (const auto& step : script.steps) {
             if (!tables.contains(q(step.table), Qt::CaseInsensitive))
                 tables << q(step.table);
+            // An index kept as a table of its own is listed under its own name.
+            if (step.kind == schema::UpgradeStep::Kind::SubstringIndex) {
+                const auto [kind, name] = db.dialect().substringIndexObject(q(step.table), q(step.column.name));
+                if (kind == u'T')
+                    tables << name;
+            }
+        }
     QString sql = db.dialect().catalogueSql(tables);
     int n = 0;
     for (const auto& script : scripts)
@@ -269,7 +288,7 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
     for (const auto& script : scripts)
         for (const auto& step : script.steps) {
             const bool isFill = step.kind == schema::UpgradeStep::Kind::Fill;
-            if (stepHasWork(step, catalogue, isFill && pending.contains(n)))
+            if (stepHasWork(step, catalogue, isFill && pending.contains(n), db.dialect()))
                 return std::nullopt;
             n += isFill ? 1 : 0;
         }

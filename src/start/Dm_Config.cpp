@@ -32,6 +32,7 @@ TDMConfig::TDMConfig() : m_server(db::ServerName::fromServerDat(QDir::currentPat
     // Several runs may share one PostgreSQL server, each with its own databases (end-to-end tests).
     m_server.databasePrefix = qEnvironmentVariable("MERIDOX_DATABASE_PREFIX");
     Session::current().writeErrorLog = [this](const QString& m) { WriteErrorLog(m); };
+    Session::current().configDatabase = [this]() -> db::Database& { return database(); };
 }
 
 TDMConfig& TDMConfig::instance()

@@ -1,5 +1,7 @@
 #include "start/MenuDispatch.h"
 
+#include "framework/search/SearchWindows.h"
+
 #include "billing/BillingWindows.h"
 #include "orders/OrderWindows.h"
 #include "printing/PrintingWindows.h"
@@ -105,6 +107,7 @@ std::vector<MenuEntry> build()
 void registerWindows()
 {
     static const bool done = [] {
+        search::registerSearchWindows();
         registerRequisitionWindows();
         registerOrderWindows();
         registerReceiptWindows();

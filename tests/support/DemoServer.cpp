@@ -69,6 +69,7 @@ void DemoServer::signIn(int menuNo, int userId)
     s.MenuId = menuNo;
     s.UserId = userId;
     s.CompanyDbName = QStringLiteral("DEMO");
+    s.configDatabase = [this]() -> db::Database& { return config(); };
 }
 
 } // namespace meridox::test

@@ -91,6 +91,17 @@ QString onlyTables(const QString& column, const QStringList& tables)
     return QStringLiteral(" AND %1 IN (%2)").arg(column, quoted.join(u','));
 }
 
+// The names of the objects that serve contains matches on one column.
+QString ftsName(const QString& table, const QString& column)
+{
+    return QStringLiteral("fts_%1_%2").arg(table, column).toLower();
+}
+
+QString trigramName(const QString& table, const QString& column)
+{
+    return QStringLiteral("ix_%1_%2_trgm").arg(table, column).toLower();
+}
+
 // --- Embedded engine ------------------------------------------------------
 
 QString sqliteFile(const ServerName& server, const QString& databaseName)
@@ -244,6 +255,50 @@ public:
     // No round trip to save, and the driver binds many parameters of one statement slowly.
     int rowsPerInsert() const override { return 1; }
 
+    TextCondition matchCondition(const QString& expr, Match match, const QString& param,
+                                 const QString& typed) const override
+    {
+        // LIKE ignores case for Latin letters (Thai has none); a prefix on a
+        // NOCASE column is served by the column's index.
+        return {QStringLiteral("%1 LIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed, match)};
+    }
+    // An FTS5 table of trigrams over the column, kept by triggers; any text of
+    // three characters or more is found through it.
+    QStringList substringIndexStatements(const QString& table, const QString& column,
+                                         const QString& idColumn) const override
+    {
+        const QString fts = ftsName(table, column);
+        return {
+            QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
+                           "tokenize='trigram')").arg(fts, column, table, idColumn),
+            QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN "
+                           "INSERT INTO %1 (rowid, %3) VALUES (new.%4, new.%3); END").arg(fts, table, column, idColumn),
+            QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN "
+                           "INSERT INTO %1 (%1, rowid, %3) VALUES ('delete', old.%4, old.%3); END")
+                .arg(fts, table, column, idColumn),
+            QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %3, %4 ON %2 BEGIN "
+                           "INSERT INTO %1 (%1, rowid, %3) VALUES ('delete', old.%4, old.%3); "
+                           "INSERT INTO %1 (rowid, %3) VALUES (new.%4, new.%3); END").arg(fts, table, column, idColumn),
+            QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts),
+        };
+    }
+    QPair<QString, QString> substringIndexObject(const QString& table, const QString& column) const override
+    {
+        return {QStringLiteral("T"), ftsName(table, column)};
+    }
+    TextCondition substringCondition(const QString& expr, const QString& idExpr, const QString& table,
+                                     const QString& column, const QString& param, const QString& typed) const override
+    {
+        // A trigram needs three characters; a shorter text is looked for in the column itself.
+        if (typed.size() < 3)
+            return matchCondition(expr, Match::Contains, param, typed);
+        // The text as one quoted phrase: FTS syntax in it is the characters themselves.
+        QString phrase = typed;
+        phrase.replace(u'"', QStringLiteral("\"\""));
+        return {QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)").arg(idExpr, ftsName(table, column), param),
+                u'"' + phrase + u'"'};
+    }
+
     ErrorKind classify(const QSqlError& error) const override
     {
         const int code = error.nativeErrorCode().toInt() & 0xff;
@@ -386,6 +441,9 @@ public:
         // Text compared without regard to case, as on the classic server.
         if (!q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")))
             throw DatabaseError(plainMessage(q.lastError(), q.lastQuery()));
+        // Trigrams, for the indexes that serve "contains" matches.
+        if (!q.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")))
+            throw DatabaseError(plainMessage(q.lastError(), q.lastQuery()));
     }
     void dropDatabase(const ServerName& server, const QString& databaseName) const override
     {
@@ -448,6 +506,28 @@ public:
     QVariant storedValue(const QVariant& v) const override { return v; }
     // One round trip for many rows.
     int rowsPerInsert() const override { return 400; }
+
+    TextCondition matchCondition(const QString& expr, Match match, const QString& param,
+                                 const QString& typed) const override
+    {
+        return {QStringLiteral("%1 ILIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed, match)};
+    }
+    // A trigram index over the column's text (pg_trgm), which serves ILIKE.
+    QStringList substringIndexStatements(const QString& table, const QString& column, const QString&) const override
+    {
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3::text) gin_trgm_ops)")
+                    .arg(trigramName(table, column), table, column)};
+    }
+    QPair<QString, QString> substringIndexObject(const QString& table, const QString& column) const override
+    {
+        return {QStringLiteral("I"), trigramName(table, column)};
+    }
+    TextCondition substringCondition(const QString& expr, const QString&, const QString&, const QString&,
+                                     const QString& param, const QString& typed) const override
+    {
+        return {QStringLiteral("%1::text ILIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed, Match::Contains)};
+    }
 
     ErrorKind classify(const QSqlError& error) const override
     {

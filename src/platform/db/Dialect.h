@@ -5,11 +5,13 @@
 // transaction starts and how an upgrade locks the database; the server clock;
 // how values are bound; and what engine errors mean and how they are worded.
 #include "platform/db/ServerName.h"
+#include "platform/db/TextMatch.h"
 
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QPair>
 #include <QVector>
 #include <memory>
 
@@ -26,6 +28,12 @@ enum class ErrorKind {
     ConnectionLost,  // the server or the network went away: the connection is of no further use
     LockTimeout,     // another user held what this statement needed for longer than the bound
     DamagedFile,     // the database file is not a database or is damaged
+};
+
+// A condition on typed text and the value its one parameter takes.
+struct TextCondition {
+    QString sql;
+    QVariant value;
 };
 
 // The bounds every connection lives by. A person waits at most this long for
@@ -99,6 +107,26 @@ public:
     virtual QVector<QMetaType::Type> resultTypes(const QSqlQuery& query) const;
     // Rows one INSERT carries when many are written at once.
     virtual int rowsPerInsert() const = 0;
+
+    // --- Typed text -----------------------------------------------------
+
+    // `expr` matches the typed text (bound as `param`, without its ':') by
+    // `match`, without regard to case; "%", "_" and quotes are literal.
+    virtual TextCondition matchCondition(const QString& expr, Match match, const QString& param,
+                                         const QString& typed) const = 0;
+    // A substring index: an index made for "contains" matches on one text
+    // column of a table, so such a search does not read the whole table. The
+    // statements that make it on a database holding the table (and keep it up
+    // to date as rows are written), and the object the catalogue lists for it:
+    // its kind ('T' or 'I') and name.
+    virtual QStringList substringIndexStatements(const QString& table, const QString& column,
+                                                 const QString& idColumn) const = 0;
+    virtual QPair<QString, QString> substringIndexObject(const QString& table, const QString& column) const = 0;
+    // The row of `table` whose identity is `idExpr` has the typed text
+    // anywhere in `column` (`expr` in the statement), served by its substring index.
+    virtual TextCondition substringCondition(const QString& expr, const QString& idExpr, const QString& table,
+                                             const QString& column, const QString& param,
+                                             const QString& typed) const = 0;
 
     // --- Errors ---------------------------------------------------------
 

@@ -77,6 +77,7 @@ Table product()
                 number("MinOrderPcsCase"),
                 number("ImprotTax"),  // import-tax percent, spelled as the suite spells it
                 number("ExciseTax"),
+                integer("ProductGroup"),  // a Misc row of group PGROUP
             },
             {uniqueKey({"Code"}), key({"ProductType"})}};
 }
@@ -199,6 +200,13 @@ Table vendor()
                 integer("LeadTimeDelivery"),
                 text("SCRCode", 30),
                 text("TradeTerm", 100),
+                // The weekdays the vendor takes orders.
+                flag("OrderDayMon"),
+                flag("OrderDayTue"),
+                flag("OrderDayWed"),
+                flag("OrderDayThu"),
+                flag("OrderDayFri"),
+                flag("OrderDaySat"),
             },
             {uniqueKey({"Code"}), key({"Name"})}};
 }

@@ -43,8 +43,11 @@ void addSharedTables(std::vector<Table>& tables)
                       {id(), flagN("DelFlag"), text("AcluNo", 20, true), date("AcluDate"), integer("Vendor"),
                        text("Reference", 255), zero("Total"), zero("PaidAmount"), flagN("Clear"), flagN("Billed")},
                       {key({"AcluNo"}), key({"Vendor"})}});
+    // Cheques paid to vendors: void, cut (cashed) and returned ones, and the payment that wrote them.
     tables.push_back({"PaidChq",
-                      {id(), text("ChqNo", 30, true), date("ChqDueDate"), integer("Vendor"), zero("Amount")},
+                      {id(), text("ChqNo", 30, true), date("ChqDueDate"), integer("Vendor"), zero("Amount"),
+                       integer("Bank"), text("BankBranch", 100), flagN("ChqVoid"), flagN("ChqCut"), flagN("ChqReturn"),
+                       integer("PdHd")},
                       {key({"ChqNo"}), key({"Vendor"})}});
     tables.push_back({"PdChqReturnDt",
                       {id(), integer("PaidChq", true), zero("Total"), zero("PaidAmount"), flagN("Clear")},
@@ -56,8 +59,38 @@ void addSharedTables(std::vector<Table>& tables)
                       {id(), text("Code", 30, true), text("Description", 255), text("RcPd", 1)},
                       {key({"Code"})}});
 
-    // Production orders that order and requisition lines refer to.
-    tables.push_back({"WorkOrderHd", {id(), text("WorkOrderNo", 20, true)}, {key({"WorkOrderNo"})}});
+    // Production orders that order and requisition lines refer to: what is
+    // made (a finished good from its bill of materials), how much, where and
+    // for whom; their lines name the processes a job goes through.
+    tables.push_back({"WorkOrderHd",
+                      {id(), flagN("DelFlag"), text("WorkOrderNo", 20, true), date("WorkOrderDate"), text("BomNo", 30),
+                       integer("Product"), integer("ProductUnits"), zero("Quantity"), zero("FinishQuantity"),
+                       integer("Warehouse"), integer("Customer"), date("DueDate"), flagN("Approved"), flagN("Clear"),
+                       text("Remark", 255)},
+                      {key({"WorkOrderNo"}), key({"Product"})}});
+    tables.push_back({"WorkOrderDt",
+                      {id(), integer("WorkOrderHd", true), integer("Product"), integer("ProcessId"), zero("Quantity")},
+                      {key({"WorkOrderHd"})}});
+
+    // Service orders to customers, with their delivery addresses; approved
+    // by a user, and followed by a job status.
+    tables.push_back({"SoHd",
+                      {id(), flagN("DelFlag"), text("SoType", 1), text("SoNo", 20, true), date("SoDate"),
+                       integer("Customer"), flagN("Approved"), text("ApproveUser", 30), date("ApproveDate"),
+                       text("JobStatus", 30), zero("Total"), text("Remark", 255), flagN("Clear")},
+                      {key({"SoNo"}), key({"Customer"})}});
+    tables.push_back({"SoShip",
+                      {id(), integer("SoHd", true), text("ShipAddr1", 255), text("ShipAddr2", 255),
+                       text("ShipAddr3", 255), integer("Province"), text("ZipCode", 10), text("PhoneNo", 50)},
+                      {key({"SoHd"})}});
+
+    // Standard line descriptions offered for a line's text.
+    tables.push_back({"ProdMemo", {id(), text("Code", 30, true), text("Description", 255)}, {key({"Code"})}});
+
+    // What later receipts took over of a receipt line (receipts that do not cut stock, then one that does).
+    tables.push_back({"MrDtB",
+                      {id(), integer("MrHd", true), integer("MrDt", true), integer("TakenBy"), zero("Quantity")},
+                      {key({"MrDt"}), key({"MrHd"})}});
 }
 
 } // namespace meridox::schema::detail

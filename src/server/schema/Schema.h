@@ -85,6 +85,7 @@ struct UpgradeStep {
         CreateTable,  // `newTable`
         CreateIndex,  // index `indexName` on `table`
         Fill,         // `sql`: UPDATE `table` SET ... WHERE `pending`, run when `table` exists
+        SubstringIndex,  // an index for "contains" matches on `column` of `table` (rows by `idColumn`)
     };
     Kind kind = Kind::AddColumn;
     std::string table;
@@ -96,6 +97,7 @@ struct UpgradeStep {
     // Fill: the condition of the rows it changes. Once it has run no row
     // meets it, so a start can tell from it alone whether the fill has work.
     std::string pending;
+    std::string idColumn;  // SubstringIndex
 };
 
 struct UpgradeScript {
@@ -136,6 +138,18 @@ inline UpgradeStep fill(std::string table, const std::string& assignments, std::
     s.sql = "UPDATE " + table + " SET " + assignments + " WHERE " + pending;
     s.table = std::move(table);
     s.pending = std::move(pending);
+    return s;
+}
+
+// An index made for "contains" matches on one text column (trigrams), so a
+// search for a text anywhere in a name does not read the whole table.
+inline UpgradeStep substringIndex(std::string table, std::string column, std::string idColumn = "Id")
+{
+    UpgradeStep s;
+    s.kind = UpgradeStep::Kind::SubstringIndex;
+    s.table = std::move(table);
+    s.column = text(std::move(column), 0);
+    s.idColumn = std::move(idColumn);
     return s;
 }
 

@@ -180,6 +180,15 @@ UpgradeScript frDocPrintForm()
     return {"TFrDocPrintForm", std::move(s)};
 }
 
+// Run when the search windows are used: the product name is searched for
+// anywhere in it, from an index made for that.
+UpgradeScript frSearch()
+{
+    Steps s;
+    s.push_back(substringIndex("Product", "ThaiName"));
+    return {"TFrSearchProductService", std::move(s)};
+}
+
 } // namespace
 
 const std::vector<UpgradeScript>& configUpgrades()
@@ -191,7 +200,7 @@ const std::vector<UpgradeScript>& configUpgrades()
 const std::vector<UpgradeScript>& companyUpgrades()
 {
     static const std::vector<UpgradeScript> scripts{sqlUpdateConfig(), sqlUpdate(), frPoRqTran(), frMrTran(),
-                                                    frPcTran(), frDocPrintForm()};
+                                                    frPcTran(), frDocPrintForm(), frSearch()};
     return scripts;
 }
 
