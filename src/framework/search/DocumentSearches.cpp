@@ -188,7 +188,7 @@ void requisitionRules(SearchSpec& s)
         const QString open = QStringLiteral("EXISTS (SELECT 1 FROM PoRQDt q WHERE q.PoRQHd = h.Id AND q.Quantity %1 ")
                              + orderedOf(QStringLiteral("q")) + u')';
         if (order == u'N')
-            c.query.where(QStringLiteral("COALESCE(h.Clear, 'N') <> 'Y' AND ") + open.arg(u'>'));
+            c.query.where(QStringLiteral("COALESCE(h.Clear, 'N') <> 'Y' AND ") + open.arg(QStringLiteral(">")));
         else if (order == u'Y')
             c.query.where(QStringLiteral("h.Clear = 'Y' AND ") + open.arg(QStringLiteral("<=")));
         requisitionApproval(c, c.text(QStringLiteral("CbApproved")));
@@ -346,15 +346,16 @@ SearchSpec searchMrNoDc()
 // A document header of the simpler kind: number, date, vendor, total.
 // Settings: Kind, Vendor (id), NotCleared.
 SearchSpec documentSearch(const char* windowClass, const char* caption, const char* table, const char* no,
-                          const char* date, const char* type, const char* result)
+                          const char* date, const char* type, const char* result, bool paid = true)
 {
     const QString t = QString::fromLatin1(table), n = QString::fromLatin1(no), d = QString::fromLatin1(date),
                   k = QString::fromLatin1(type);
     SearchSpec s;
     s.windowClass = QString::fromLatin1(windowClass);
     s.caption = S(caption);
+    // A cash purchase is paid when it is made: it has no settled state.
     s.select = QStringLiteral("h.Id, h.%1, h.%2, v.Code AS VendorCode, v.Name AS VendorName, h.Total, h.Reference, "
-                              "h.Clear, h.DelFlag").arg(n, d);
+                              "%3h.DelFlag").arg(n, d, paid ? QStringLiteral("h.Clear, ") : QString());
     s.from = t + QStringLiteral(" h INNER JOIN Vendor v ON v.Id = h.Vendor");
     s.order = QStringLiteral("h.%1 DESC").arg(n);
     s.sort = SearchSpec::Sort::Fixed;
@@ -367,12 +368,12 @@ SearchSpec documentSearch(const char* windowClass, const char* caption, const ch
     s.idColumn = QStringLiteral("Id");
     s.headerTable = t;
     s.width = 900;
-    s.conditions = [k](SearchContext& c) {
+    s.conditions = [k, paid](SearchContext& c) {
         if (!k.isEmpty() && c.setting(QStringLiteral("Kind")).isValid())
             c.query.where(QStringLiteral("h.%1 = %2").arg(k, c.query.param(c.setting(QStringLiteral("Kind")).toString())));
         if (c.setting(QStringLiteral("Vendor")).toLongLong() > 0)
             c.query.where(QStringLiteral("h.Vendor = ") + c.query.param(c.setting(QStringLiteral("Vendor")).toLongLong()));
-        if (c.flag(QStringLiteral("NotCleared")))
+        if (paid && c.flag(QStringLiteral("NotCleared")))
             c.query.where(QStringLiteral("COALESCE(h.Clear, 'N') <> 'Y'"));
         hideImportVendors(c, QStringLiteral("v"));
     };
@@ -476,7 +477,7 @@ void addDocumentSearches()
 {
     for (SearchSpec s :
          {searchPoNo(), searchPoRqNo(), searchPoRqNoDetail(), searchMrNo(), searchMrNoDc(),
-          documentSearch("TFrSearchPcNo", "ค้นหาใบซื้อสด", "PcHd", "PcNo", "PcDate", "PcType", "PcNo"),
+          documentSearch("TFrSearchPcNo", "ค้นหาใบซื้อสด", "PcHd", "PcNo", "PcDate", "PcType", "PcNo", false),
           documentSearch("TFrSearchPrNo", "ค้นหาใบส่งคืน", "PrHd", "PrNo", "PrDate", "PrType", "PrNo"),
           noteSearch("TFrSearchVCnNo", "ค้นหาใบลดหนี้", "VCnHd"), noteSearch("TFrSearchVDnNo", "ค้นหาใบเพิ่มหนี้", "VDnHd"),
           searchVBillNo(), searchAclu(), searchSoNoService()})
