@@ -121,7 +121,7 @@ protected:
     {
         w.show();
         QApplication::setActiveWindow(&w);
-        (void)QTest::qWaitForWindowActive(&w);
+        (void)QTest::qWaitForWindowActive(&w, 1000);
         QApplication::processEvents();
     }
 
