@@ -41,6 +41,14 @@ void TFaFrame::setInput(QWidget* input, int width)
     setFocusProxy(input);
 }
 
+void TFaFrame::focusInput()
+{
+    if (!m_input)
+        return;
+    window()->activateWindow();
+    m_input->setFocus(Qt::OtherFocusReason);
+}
+
 QPushButton* TFaFrame::addButton(const QString& name)
 {
     m_button = new QPushButton(QStringLiteral("..."), this);

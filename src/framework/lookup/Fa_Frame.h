@@ -41,6 +41,8 @@ public:
     bool commit() override;
 
 protected:
+    // Back to the input once a search or a message closed: the window first.
+    void focusInput();
     void setInput(QWidget* input, int width);
     QPushButton* addButton(const QString& name);
     QLabel* addDescription(const QString& name);

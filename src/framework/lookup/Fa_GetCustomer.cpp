@@ -37,7 +37,7 @@ void TFaGetCustomer::BtSearchClick()
             copyCustomerFromHeadOffice(*head, code);
         setCode(code);
     }
-    m_edit->setFocus();
+    focusInput();
 }
 
 } // namespace meridox::lookup

@@ -27,7 +27,7 @@ void TFaGetRemark::BtSearchClick()
         if (!ds.eof() && ds.hasField(Remark->field()))
             Remark->source()->setField(Remark->field(), choice->code);
     }
-    Remark->setFocus();
+    focusInput();
 }
 
 } // namespace meridox::lookup

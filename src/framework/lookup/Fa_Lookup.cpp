@@ -121,7 +121,8 @@ QHash<QString, LookupSpec> buildSpecs()
     LookupSpec product = spec("TFaGetProductService", "รหัสสินค้า", "Product", "ProductCode", "BtProduct", "Product", "Code",
                               "ThaiName", "COALESCE(ProductType, '') <> 'S' AND COALESCE(ProductType, '') <> 'M'", false,
                               "Product", "TFrSearchProductService");
-    product.searchSettings = {{QStringLiteral("Kind"), QStringLiteral("A")}};
+    // The field takes goods only: its search offers goods only.
+    product.searchSettings = {{QStringLiteral("Kind"), QStringLiteral("P")}};
     product.width = 130;
     all << product;
 
@@ -244,7 +245,7 @@ void TFaLookup::BtSearchClick()
     w.reset();
     if (chosen)
         setCode(chosenCode);
-    m_edit->setFocus();
+    focusInput();
 }
 
 TFaLookup* makeLookupFrame(const QString& frameClass, ui::DataSource* header, QWidget* parent, const QString& column)

@@ -486,6 +486,8 @@ SearchSpec searchSalesman()
     s.resultColumn = QStringLiteral("Code");
     s.searchWhenShown = true;
     s.width = 660;
+    // A salesman whose status was never set is not active: the field refuses him too.
+    s.conditions = [](SearchContext& c) { c.query.where(QStringLiteral("m.Status = 'Y'")); };
     return s;
 }
 

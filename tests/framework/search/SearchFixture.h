@@ -13,6 +13,7 @@
 #include "support/TestServer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTest>
 #include <functional>
@@ -115,6 +116,16 @@ protected:
             }
         });
         timer->start();
+    }
+
+    // Lets the events run until `done` holds or `ms` have passed; whether it holds.
+    static bool waitFor(const std::function<bool()>& done, int ms = 2000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QTest::qWait(10);
+        return done();
     }
 
     static void show(QWidget& w)

@@ -102,7 +102,7 @@ TEST_P(SearchFamily, EveryWindowOpensAndSearches)
         std::unique_ptr<search::TFrSearch> w(search::createSearch(QString::fromLatin1(dc), nullptr));
         ASSERT_TRUE(w);
         show(*w);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 2000);
+        EXPECT_TRUE(waitFor([&w] { return !w->isVisible(); }));
         ASSERT_EQ(dialogs().informations.size(), 1) << dc;
         EXPECT_TRUE(dialogs().informations[0].contains(QStringLiteral("NORLA"))) << dialogs().informations[0].toStdString();
         EXPECT_TRUE(dialogs().errors.isEmpty());
