@@ -4,6 +4,7 @@
 #include "framework/search/Fr_Search.h"
 #include "framework/search/SearchQuery.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace meridox::search {
@@ -70,6 +71,8 @@ TFaSelectAttr::TFaSelectAttr(Kind kind, QWidget* parent) : QFrame(parent), m_kin
     group.width = 150;
     group.readOnly = true;
     DgAttr->setColumns({group, range("BeginCode", "ตั้งแต่"), range("EndCode", "ถึง")});
+    DgAttr->setFooterVisible(false);
+    DgAttr->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(DgAttr);

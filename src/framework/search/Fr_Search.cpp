@@ -109,6 +109,7 @@ TFrSearch::TFrSearch(const SearchSpec& spec, QWidget* parent) : QDialog(parent),
     m_headerLayout->setContentsMargins(8, 8, 8, 8);
     m_headerLayout->setSpacing(12);
     m_fieldLayout = new QGridLayout();
+    m_fieldLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     m_fieldLayout->setHorizontalSpacing(8);
     m_fieldLayout->setVerticalSpacing(6);
     m_headerLayout->addLayout(m_fieldLayout);
@@ -152,8 +153,15 @@ TFrSearch::TFrSearch(const SearchSpec& spec, QWidget* parent) : QDialog(parent),
         columns << g;
     }
     DgSearch->setColumns(columns);
+    DgSearch->setFooterVisible(false);
     DgSearch->horizontalHeader()->setSectionsClickable(true);
-    DgSearch->horizontalHeader()->setStretchLastSection(true);
+    // The widest column (the name) takes what the window has to spare.
+    int widest = -1;
+    for (int c = 0; c < columns.size(); ++c)
+        if (widest < 0 || columns[c].width > columns[widest].width)
+            widest = c;
+    if (widest >= 0)
+        DgSearch->horizontalHeader()->setSectionResizeMode(widest, QHeaderView::Stretch);
     main->addWidget(DgSearch, 1);
     connect(DgSearch->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section >= 0 && section < DgSearch->columns().size())

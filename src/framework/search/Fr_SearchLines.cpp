@@ -30,6 +30,7 @@ TFrSearchLines::TFrSearchLines(const SearchSpec& spec, QString linesSql, QList<u
     for (ui::GridColumn& c : lineColumns)
         c.readOnly = true;
     DgSearchDt->setColumns(lineColumns);
+    DgSearchDt->setFooterVisible(false);
     static_cast<QVBoxLayout*>(layout())->addWidget(DgSearchDt, 1);
     DgSearch->onKeyDown = [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -173,7 +173,7 @@ SearchSpec TFrSearchProductService::declaration()
         "(SELECT SUM(w.Quantity - COALESCE(w.FinishQuantity, 0)) FROM WorkOrderHd w WHERE w.Product = p.Id "
         "AND COALESCE(w.DelFlag, 'N') <> 'Y' AND COALESCE(w.Clear, 'N') <> 'Y') AS InProduction, "
         "(SELECT SUM(d.BackOrder * d.Fraction) FROM PoDt d INNER JOIN PoHd h ON h.Id = d.PoHd WHERE d.Product = p.Id "
-        "AND COALESCE(h.DelFlag, 'N') <> 'Y' AND COALESCE(d.Clear, 'N') <> 'Y') AS BackOrder, "
+        "AND COALESCE(h.DelFlag, 'N') <> 'Y' AND COALESCE(h.Clear, 'N') <> 'Y' AND COALESCE(d.Clear, 'N') <> 'Y') AS BackOrder, "
         "0 AS Reserved, "
         "(SELECT SUM((q.Quantity - COALESCE(q.Received, 0)) * q.Fraction) FROM PoRQDt q INNER JOIN PoRQHd r ON r.Id = q.PoRQHd "
         "WHERE q.Product = p.Id AND COALESCE(r.DelFlag, 'N') <> 'Y' AND COALESCE(q.Clear, 'N') <> 'Y') AS Awaited");

@@ -837,12 +837,19 @@ void DbGrid::resizeEvent(QResizeEvent* e)
     placeFooter();
 }
 
+void DbGrid::setFooterVisible(bool visible)
+{
+    m_footerVisible = visible;
+    m_footer->setVisible(visible);
+    updateGeometries();
+}
+
 void DbGrid::updateGeometries()
 {
     // The table sets its margins for the headers; the footer row takes the bottom one.
     QTableView::updateGeometries();
     const QMargins m = viewportMargins();
-    const int h = fontMetrics().height() + 8;
+    const int h = m_footerVisible ? fontMetrics().height() + 8 : 0;
     if (m.bottom() != h)
         setViewportMargins(m.left(), m.top(), m.right(), h);
     placeFooter();
@@ -850,7 +857,7 @@ void DbGrid::updateGeometries()
 
 void DbGrid::placeFooter()
 {
-    if (!m_footer)
+    if (!m_footer || !m_footerVisible)
         return;
     const QRect vp = viewport()->geometry();
     const int h = fontMetrics().height() + 8;

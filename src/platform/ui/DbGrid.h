@@ -113,6 +113,8 @@ public:
     std::function<bool(QKeyEvent* key)> onKeyDown;
     std::function<bool(QKeyEvent* key)> onKeyUp;
 
+    // Lists without sums (searches) show no footer row.
+    void setFooterVisible(bool visible);
     // A text in the footer in place of the sum (e.g. a count).
     void setFooterText(const QString& field, const QString& text);
     QString footerText(int column) const;
@@ -191,6 +193,7 @@ private:
     QString m_cellField;
     QVariant m_cellOld;
     bool m_refusing = false;
+    bool m_footerVisible = true;
     QPointer<QWidget> m_editor;
     QMetaObject::Connection m_focusWatch;
 };
