@@ -146,6 +146,11 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script)
 
 namespace {
 
+db::Match matchOf(const schema::UpgradeStep& step)
+{
+    return step.prefix ? db::Match::Prefix : db::Match::Contains;
+}
+
 // Whether a step would change the database, judged on the catalogue: its
 // object is missing, or it is a fill with rows pending. A step on a table of
 // another module of the suite that this database lacks has nothing to do.
@@ -161,9 +166,9 @@ bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bo
     case K::AddColumn: return !catalogue.has("C", table, q(step.column.name));
     case K::CreateIndex: return !catalogue.has("I", table, q(step.indexName));
     case K::Fill: return fillPending;
-    case K::SubstringIndex: {
-        const auto [kind, name] = d.substringIndexObject(table, q(step.column.name));
-        return !catalogue.has(kind.toLatin1().constData(), kind == u'T' ? name : table, name);
+    case K::TextIndex: {
+        const auto [kind, name] = d.textIndexObject(matchOf(step), table, q(step.column.name));
+        return !name.isEmpty() && !catalogue.has(kind.toLatin1().constData(), kind == u'T' ? name : table, name);
     }
     case K::CreateTable: break;
     }
@@ -210,10 +215,10 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
             if (db::Query(db, q(step.sql)).exec() > 0)
                 ++changed;
             break;
-        case schema::UpgradeStep::Kind::SubstringIndex: {
-            for (const QString& st : d.substringIndexStatements(table, q(step.column.name), q(step.idColumn)))
+        case schema::UpgradeStep::Kind::TextIndex: {
+            for (const QString& st : d.textIndexStatements(matchOf(step), table, q(step.column.name), q(step.idColumn)))
                 db.execute(st);
-            const auto [kind, name] = d.substringIndexObject(table, q(step.column.name));
+            const auto [kind, name] = d.textIndexObject(matchOf(step), table, q(step.column.name));
             catalogue.add(kind.toLatin1().constData(), kind == u'T' ? name : table, name);
             ++changed;
             break;
@@ -247,8 +252,8 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
             if (!tables.contains(q(step.table), Qt::CaseInsensitive))
                 tables << q(step.table);
             // An index kept as a table of its own is listed under its own name.
-            if (step.kind == schema::UpgradeStep::Kind::SubstringIndex) {
-                const auto [kind, name] = db.dialect().substringIndexObject(q(step.table), q(step.column.name));
+            if (step.kind == schema::UpgradeStep::Kind::TextIndex) {
+                const auto [kind, name] = db.dialect().textIndexObject(matchOf(step), q(step.table), q(step.column.name));
                 if (kind == u'T')
                     tables << name;
             }

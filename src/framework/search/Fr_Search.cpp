@@ -433,7 +433,7 @@ void TFrSearch::run(bool keepRow, bool toList)
         return;
     m_running = true;
     const int row = keepRow ? QSearch->recNo() : 0;
-    SearchQuery q(m_db->dialect());
+    SearchQuery q(*m_db);
     q.select = m_spec.select;
     q.from = m_spec.from;
     q.groupBy = m_spec.groupBy;

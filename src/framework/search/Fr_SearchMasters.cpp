@@ -158,10 +158,8 @@ const QHash<QString, QString>& kindConditions()
 
 } // namespace
 
-SearchSpec TFrSearchProductService::declaration()
+SearchSpec TFrSearchProductService::declaration(bool view)
 {
-    // Config.SearchProductNo 2 searches the products' view (its own names).
-    const bool view = TDM::instance().config(QStringLiteral("SearchProductNo")).asInt() == 2;
     SearchSpec s;
     s.windowClass = QStringLiteral("TFrSearchProductService");
     s.caption = S("ค้นหาสินค้า/บริการ");
@@ -217,7 +215,9 @@ SearchSpec TFrSearchProductService::declaration()
     return s;
 }
 
-TFrSearchProductService::TFrSearchProductService(QWidget* parent) : TFrSearch(declaration(), parent)
+// Config.SearchProductNo 2 searches the products' view (its own names).
+TFrSearchProductService::TFrSearchProductService(QWidget* parent)
+    : TFrSearch(declaration(TDM::instance().config(QStringLiteral("SearchProductNo")).asInt() == 2), parent)
 {
     FaSelectProdAttr = new TFaSelectAttr(TFaSelectAttr::Kind::Product);
     setHeaderExtra(FaSelectProdAttr);

@@ -50,7 +50,8 @@ class TFrSearchProductService : public TFrSearch {
     Q_OBJECT
 public:
     explicit TFrSearchProductService(QWidget* parent = nullptr);
-    static SearchSpec declaration();
+    // `productView`: the rows of ProductView (Config.SearchProductNo 2).
+    static SearchSpec declaration(bool productView = false);
 
     TFaSelectAttr* FaSelectProdAttr;
     QLabel* ImgProduct;

@@ -4,6 +4,8 @@
 
 namespace meridox::search {
 
+SearchQuery::SearchQuery(db::Database& db) : m_db(&db), m_dialect(&db.dialect()) {}
+
 void SearchQuery::where(const QString& condition, const QVariantHash& params)
 {
     if (condition.trimmed().isEmpty())
@@ -39,8 +41,16 @@ void SearchQuery::contains(const QString& expr, const QString& idExpr, const QSt
 {
     if (typed.isEmpty())
         return;
+    // Whether the text is common decides how its rows are best found.
+    bool common = false;
+    const db::TextCondition probe = m_dialect->substringProbe(table, column, typed);
+    if (!probe.sql.isEmpty()) {
+        db::Query count(*m_db, probe.sql);
+        count.bind(QStringLiteral("Text"), probe.value).bind(QStringLiteral("Cap"), CommonRows).open();
+        common = count.field(QStringLiteral("N")).asInt() >= CommonRows;
+    }
     const QString name = QStringLiteral("S%1").arg(++m_next);
-    const db::TextCondition c = m_dialect->substringCondition(expr, idExpr, table, column, name, typed);
+    const db::TextCondition c = m_dialect->substringCondition(expr, idExpr, table, column, name, typed, common);
     m_where << c.sql;
     m_params.insert(name, c.value);
 }

@@ -2,6 +2,7 @@
 // The statement of a search, built afresh at every search from fixed pieces
 // (columns, tables, the window's own conditions, the order) and the texts
 // the user typed, which are always bound.
+#include "platform/db/Database.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/TextMatch.h"
 
@@ -18,7 +19,7 @@ namespace meridox::search {
 
 class SearchQuery {
 public:
-    explicit SearchQuery(const db::Dialect& dialect) : m_dialect(&dialect) {}
+    explicit SearchQuery(db::Database& db);
 
     QString select;   // the column list
     QString from;     // tables and joins
@@ -27,6 +28,7 @@ public:
     int limit = 0;    // rows fetched; 0: all
 
     const db::Dialect& dialect() const { return *m_dialect; }
+    db::Database& database() const { return *m_db; }
 
     // A condition ANDed to the others; its ":Name" parameters take `params`.
     void where(const QString& condition, const QVariantHash& params = {});
@@ -45,7 +47,11 @@ public:
     // Binds every parameter to a query holding sql().
     void bindTo(db::Query& q) const;
 
+    // Texts found in at least this many rows count as common (see Dialect::substringProbe).
+    static constexpr int CommonRows = 1000;
+
 private:
+    db::Database* m_db;
     const db::Dialect* m_dialect;
     QStringList m_where;
     QVariantHash m_params;

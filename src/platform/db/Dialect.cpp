@@ -97,9 +97,18 @@ QString ftsName(const QString& table, const QString& column)
     return QStringLiteral("fts_%1_%2").arg(table, column).toLower();
 }
 
-QString trigramName(const QString& table, const QString& column)
+QString indexName(Match match, const QString& table, const QString& column)
 {
-    return QStringLiteral("ix_%1_%2_trgm").arg(table, column).toLower();
+    return QStringLiteral("ix_%1_%2_%3").arg(table, column, match == Match::Prefix ? QStringLiteral("prefix")
+                                                                                    : QStringLiteral("trgm")).toLower();
+}
+
+// Typed text as one quoted FTS phrase: FTS syntax in it is the characters themselves.
+QString ftsPhrase(const QString& typed)
+{
+    QString phrase = typed;
+    phrase.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + phrase + u'"';
 }
 
 // --- Embedded engine ------------------------------------------------------
@@ -263,10 +272,13 @@ public:
         return {QStringLiteral("%1 LIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed, match)};
     }
     // An FTS5 table of trigrams over the column, kept by triggers; any text of
-    // three characters or more is found through it.
-    QStringList substringIndexStatements(const QString& table, const QString& column,
-                                         const QString& idColumn) const override
+    // three characters or more is found through it. A prefix needs nothing:
+    // the column's own NOCASE index serves LIKE 'ABC%'.
+    QStringList textIndexStatements(Match match, const QString& table, const QString& column,
+                                    const QString& idColumn) const override
     {
+        if (match != Match::Contains)
+            return {};
         const QString fts = ftsName(table, column);
         return {
             QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
@@ -282,21 +294,32 @@ public:
             QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts),
         };
     }
-    QPair<QString, QString> substringIndexObject(const QString& table, const QString& column) const override
+    QPair<QString, QString> textIndexObject(Match match, const QString& table, const QString& column) const override
     {
+        if (match != Match::Contains)
+            return {};
         return {QStringLiteral("T"), ftsName(table, column)};
     }
-    TextCondition substringCondition(const QString& expr, const QString& idExpr, const QString& table,
-                                     const QString& column, const QString& param, const QString& typed) const override
+    // The trigram table lists matches in row order and can stop at the cap.
+    TextCondition substringProbe(const QString& table, const QString& column, const QString& typed) const override
     {
-        // A trigram needs three characters; a shorter text is looked for in the column itself.
         if (typed.size() < 3)
+            return {};
+        const QString fts = ftsName(table, column);
+        return {QStringLiteral("SELECT COUNT(*) AS N FROM (SELECT rowid FROM %1 WHERE %1 MATCH :Text LIMIT :Cap) m").arg(fts),
+                ftsPhrase(typed)};
+    }
+    TextCondition substringCondition(const QString& expr, const QString& idExpr, const QString& table,
+                                     const QString& column, const QString& param, const QString& typed,
+                                     bool common) const override
+    {
+        // A trigram needs three characters; a shorter text is looked for in
+        // the column itself, and so is a common one: the rows are read in
+        // the list's order, and the first screen of them is soon found.
+        if (typed.size() < 3 || common)
             return matchCondition(expr, Match::Contains, param, typed);
-        // The text as one quoted phrase: FTS syntax in it is the characters themselves.
-        QString phrase = typed;
-        phrase.replace(u'"', QStringLiteral("\"\""));
         return {QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)").arg(idExpr, ftsName(table, column), param),
-                u'"' + phrase + u'"'};
+                ftsPhrase(typed)};
     }
 
     ErrorKind classify(const QSqlError& error) const override
@@ -507,24 +530,33 @@ public:
     // One round trip for many rows.
     int rowsPerInsert() const override { return 400; }
 
+    // A prefix is matched on the lower-cased text, which a prefix index serves.
     TextCondition matchCondition(const QString& expr, Match match, const QString& param,
                                  const QString& typed) const override
     {
+        if (match == Match::Prefix)
+            return {QStringLiteral("lower(%1::text) LIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed.toLower(), match)};
         return {QStringLiteral("%1 ILIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed, match)};
     }
-    // A trigram index over the column's text (pg_trgm), which serves ILIKE.
-    QStringList substringIndexStatements(const QString& table, const QString& column, const QString&) const override
+    // Contains: a trigram index over the column's text (pg_trgm), which serves
+    // ILIKE. Prefix: the lower-cased text in byte order (text_pattern_ops),
+    // which serves LIKE 'abc%' whatever the database's collation.
+    QStringList textIndexStatements(Match match, const QString& table, const QString& column, const QString&) const override
     {
+        if (match == Match::Prefix)
+            return {QStringLiteral("CREATE INDEX %1 ON %2 (lower(%3::text) text_pattern_ops)")
+                        .arg(indexName(match, table, column), table, column)};
         return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
                 QStringLiteral("CREATE INDEX %1 ON %2 USING gin ((%3::text) gin_trgm_ops)")
-                    .arg(trigramName(table, column), table, column)};
+                    .arg(indexName(match, table, column), table, column)};
     }
-    QPair<QString, QString> substringIndexObject(const QString& table, const QString& column) const override
+    QPair<QString, QString> textIndexObject(Match match, const QString& table, const QString& column) const override
     {
-        return {QStringLiteral("I"), trigramName(table, column)};
+        return {QStringLiteral("I"), indexName(match, table, column)};
     }
+    TextCondition substringProbe(const QString&, const QString&, const QString&) const override { return {}; }
     TextCondition substringCondition(const QString& expr, const QString&, const QString&, const QString&,
-                                     const QString& param, const QString& typed) const override
+                                     const QString& param, const QString& typed, bool) const override
     {
         return {QStringLiteral("%1::text ILIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed, Match::Contains)};
     }

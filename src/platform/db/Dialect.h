@@ -114,19 +114,27 @@ public:
     // `match`, without regard to case; "%", "_" and quotes are literal.
     virtual TextCondition matchCondition(const QString& expr, Match match, const QString& param,
                                          const QString& typed) const = 0;
-    // A substring index: an index made for "contains" matches on one text
-    // column of a table, so such a search does not read the whole table. The
-    // statements that make it on a database holding the table (and keep it up
-    // to date as rows are written), and the object the catalogue lists for it:
-    // its kind ('T' or 'I') and name.
-    virtual QStringList substringIndexStatements(const QString& table, const QString& column,
-                                                 const QString& idColumn) const = 0;
-    virtual QPair<QString, QString> substringIndexObject(const QString& table, const QString& column) const = 0;
+    // An index made for the matches of one text column: a substring index
+    // ("contains": the whole table is not read for a text anywhere in a name)
+    // or a prefix index (a code from its start, where the engine's own index
+    // on the column cannot serve it). The statements that make it on a
+    // database holding the table (and keep it up to date as rows are
+    // written), and the object the catalogue lists for it: its kind ('T' or
+    // 'I') and name; no name when the engine needs no such index.
+    virtual QStringList textIndexStatements(Match match, const QString& table, const QString& column,
+                                            const QString& idColumn) const = 0;
+    virtual QPair<QString, QString> textIndexObject(Match match, const QString& table, const QString& column) const = 0;
+    // A statement counting, up to :Cap, the rows whose `column` holds the
+    // typed text (the value to bind as :Text comes with it), where a search
+    // should know whether a text is common before it picks how to look; no
+    // statement where it need not.
+    virtual TextCondition substringProbe(const QString& table, const QString& column, const QString& typed) const = 0;
     // The row of `table` whose identity is `idExpr` has the typed text
-    // anywhere in `column` (`expr` in the statement), served by its substring index.
+    // anywhere in `column` (`expr` in the statement), served by its substring
+    // index; `common`: the probe found the text in many rows.
     virtual TextCondition substringCondition(const QString& expr, const QString& idExpr, const QString& table,
-                                             const QString& column, const QString& param,
-                                             const QString& typed) const = 0;
+                                             const QString& column, const QString& param, const QString& typed,
+                                             bool common = false) const = 0;
 
     // --- Errors ---------------------------------------------------------
 

@@ -85,7 +85,7 @@ struct UpgradeStep {
         CreateTable,  // `newTable`
         CreateIndex,  // index `indexName` on `table`
         Fill,         // `sql`: UPDATE `table` SET ... WHERE `pending`, run when `table` exists
-        SubstringIndex,  // an index for "contains" matches on `column` of `table` (rows by `idColumn`)
+        TextIndex,    // an index for the `match` matches of `column` of `table` (rows by `idColumn`)
     };
     Kind kind = Kind::AddColumn;
     std::string table;
@@ -97,7 +97,8 @@ struct UpgradeStep {
     // Fill: the condition of the rows it changes. Once it has run no row
     // meets it, so a start can tell from it alone whether the fill has work.
     std::string pending;
-    std::string idColumn;  // SubstringIndex
+    std::string idColumn;  // TextIndex
+    bool prefix = false;   // TextIndex: a code from its start (else a text anywhere)
 };
 
 struct UpgradeScript {
@@ -146,10 +147,18 @@ inline UpgradeStep fill(std::string table, const std::string& assignments, std::
 inline UpgradeStep substringIndex(std::string table, std::string column, std::string idColumn = "Id")
 {
     UpgradeStep s;
-    s.kind = UpgradeStep::Kind::SubstringIndex;
+    s.kind = UpgradeStep::Kind::TextIndex;
     s.table = std::move(table);
     s.column = text(std::move(column), 0);
     s.idColumn = std::move(idColumn);
+    return s;
+}
+// An index for a code matched from its start without regard to case, where
+// the engine's own index on the column cannot serve that.
+inline UpgradeStep prefixIndex(std::string table, std::string column)
+{
+    UpgradeStep s = substringIndex(std::move(table), std::move(column));
+    s.prefix = true;
     return s;
 }
 

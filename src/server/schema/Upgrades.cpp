@@ -181,11 +181,14 @@ UpgradeScript frDocPrintForm()
 }
 
 // Run when the search windows are used: the product name is searched for
-// anywhere in it, from an index made for that.
+// anywhere in it, and codes and bar codes from their start without regard to
+// case, each from an index made for that.
 UpgradeScript frSearch()
 {
     Steps s;
     s.push_back(substringIndex("Product", "ThaiName"));
+    s.push_back(prefixIndex("Product", "Code"));
+    s.push_back(prefixIndex("ProductUnits", "BarCode"));
     return {"TFrSearchProductService", std::move(s)};
 }
 
