@@ -388,8 +388,6 @@ void TFrSearch::FormShow()
     } else if (!m_spec.fields.isEmpty()) {
         field(m_spec.fields.first().name)->setFocus();
     }
-    if (m_spec.onShow)
-        m_spec.onShow(*this);
     if (!m_unavailable.isEmpty()) {
         const QString message = m_unavailable;
         QTimer::singleShot(0, this, [this, message] {
@@ -398,6 +396,8 @@ void TFrSearch::FormShow()
         });
         return;
     }
+    if (m_spec.onShow)
+        m_spec.onShow(*this);
     if (m_spec.searchWhenShown)
         BtSearchClick();
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace meridox;
 using namespace meridox::test;
@@ -218,3 +219,53 @@ TEST_P(SearchWindow, PurgeOfACancelledDocument)
 }
 
 MERIDOX_ON_ENGINES(SearchWindow);
+
+namespace {
+
+class SearchSession : public SearchFixture {};
+
+} // namespace
+
+// The name typed last is offered again when the company says so; a long list
+// comes a page at a time as the user scrolls to its end.
+TEST_P(SearchSession, LastNameAndPages)
+{
+    for (const char* show : {"Y", "N"}) {
+        db::Query(company(), QStringLiteral("UPDATE Config SET ShowLastSearch = :S")).bind(QStringLiteral("S"), QString::fromLatin1(show)).exec();
+        TDM::instance().ReloadConfig();
+        {
+            std::unique_ptr<search::TFrSearch> w(search::createSearch(QStringLiteral("TFrSearchVendor"), nullptr));
+            SearchFixture::show(*w);
+            w->setFieldText(QStringLiteral("EdName"), QStringLiteral("สยาม"));
+            w->BtSearchClick();
+        }
+        std::unique_ptr<search::TFrSearch> again(search::createSearch(QStringLiteral("TFrSearchVendor"), nullptr));
+        SearchFixture::show(*again);
+        EXPECT_EQ(again->fieldText(QStringLiteral("EdName")), *show == 'Y' ? QStringLiteral("สยาม") : QString()) << show;
+    }
+
+    search::SearchSpec s;
+    s.windowClass = QStringLiteral("TFrSearchPaged");
+    s.select = QStringLiteral("p.Id, p.Code, p.ThaiName");
+    s.from = QStringLiteral("Product p");
+    s.order = QStringLiteral("p.Code");
+    s.columns = {{{QStringLiteral("Code"), QStringLiteral("รหัส"), 100}, {}, true}};
+    s.resultColumn = QStringLiteral("Code");
+    s.pageRows = 8;
+    search::TFrSearch w(s);
+    w.resize(400, 200);
+    SearchFixture::show(w);
+    w.BtSearchClick();
+    EXPECT_EQ(w.QSearch->recordCount(), 8);
+    w.DgSearch->setCurrentIndex(w.DgSearch->model()->index(5, 0));
+    const QString current = w.QSearch->field(5, QStringLiteral("Code")).asString();
+    w.DgSearch->verticalScrollBar()->setValue(w.DgSearch->verticalScrollBar()->maximum());
+    EXPECT_EQ(w.QSearch->recordCount(), 16);
+    EXPECT_EQ(w.QSearch->field(w.QSearch->recNo(), QStringLiteral("Code")).asString(), current);
+    const int products = count(QStringLiteral("Product"));
+    for (int i = 0; i < 10 && w.QSearch->recordCount() < products; ++i)
+        w.DgSearch->verticalScrollBar()->setValue(w.DgSearch->verticalScrollBar()->maximum());
+    EXPECT_EQ(w.QSearch->recordCount(), products);
+}
+
+MERIDOX_ON_ENGINES(SearchSession);
