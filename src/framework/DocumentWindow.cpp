@@ -155,35 +155,23 @@ bool DocumentWindow::Save()
         NumberExit();
     if (!m_window->AcSave->isEnabled())
         return false;
-    const document::Result r = m_document->save();
-    switch (r.outcome) {
-    case document::Result::Done:
-        ApplyRights();
-        if (onSaved)
-            onSaved();
-        return true;
-    case document::Result::Refused:
-        focusField(r.refusal.field, r.refusal.row);
-        return false;
-    case document::Result::Failed:
-        ui::Application::handleException(r.error);
-        return false;
-    case document::Result::Cancelled:
-        return false;
-    }
-    return false;
+    return finish(m_document->save(), onSaved);
 }
 
 bool DocumentWindow::Delete()
 {
     if (!ui::commitPendingEdit(m_window) || !m_window->AcDel->isEnabled())
         return false;
-    const document::Result r = m_document->remove();
+    return finish(m_document->remove(), onDeleted);
+}
+
+bool DocumentWindow::finish(const document::Result& r, const std::function<void()>& then)
+{
     switch (r.outcome) {
     case document::Result::Done:
         ApplyRights();
-        if (onDeleted)
-            onDeleted();
+        if (then)
+            then();
         return true;
     case document::Result::Refused:
         focusField(r.refusal.field, r.refusal.row);

@@ -78,6 +78,8 @@ protected:
 private:
     // Edits on header columns take their maximum length from the declared size.
     void limitTextSizes();
+    // After a save or delete: the window's next step, the focus on a refused field, or the error window.
+    bool finish(const document::Result& r, const std::function<void()>& then);
 
     TFrForm* m_window;
     std::unique_ptr<document::Document> m_document;
