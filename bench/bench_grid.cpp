@@ -158,10 +158,32 @@ void BM_GridDeleteLine(benchmark::State& state)
     }
 }
 
+// A document calculation writing back three amounts of every line in one
+// batch, with the grid and its footer sums following: per value written.
+void BM_GridBatchWrite(benchmark::State& state)
+{
+    LinesWindow w(static_cast<int>(state.range(0)));
+    double d = 0;
+    for (auto _ : state) {
+        {
+            db::UpdateBatch batch(w.ds);
+            d += 0.01;
+            for (int r = 0; r < w.ds.recordCount(); ++r) {
+                w.ds.setValue(r, 7, 99.75 + d);
+                w.ds.setValue(r, 9, 59.85 + d);
+                w.ds.setValue(r, 10, 1137.15 + d);
+            }
+        }
+        w.settle();
+    }
+    state.SetItemsProcessed(state.iterations() * w.ds.recordCount() * 3);
+}
+
 BENCHMARK(BM_GridAddLine)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(10);
 BENCHMARK(BM_GridAddLineNoPaint)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(10);
 BENCHMARK(BM_GridEditLine)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(10);
 BENCHMARK(BM_GridDeleteLine)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond)->Repetitions(10);
+BENCHMARK(BM_GridBatchWrite)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(10);
 
 } // namespace
 

@@ -1096,6 +1096,9 @@ bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
         }
         return false;  // other keys the editor leaves go on to the grid
     }
+    case QEvent::KeyRelease:
+        // The line edit keeps every key release to itself.
+        return m_grid->onKeyUp && m_grid->onKeyUp(static_cast<QKeyEvent*>(event));
     case QEvent::ContextMenu: {
         const QModelIndex cur = m_grid->currentIndex();
         if (cur.isValid() && m_grid->columns()[cur.column()].popup) {
