@@ -197,6 +197,14 @@ TEST_P(DbGridTest, CellEnterAndExitCarryTheValueTheCellHeld)
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(value(0, "Price"), 12.0);
     EXPECT_EQ(log.join(u' '), "Price-0:10=12");
+
+    // A value written by code into the cell being typed in (a search window's choice) wins.
+    enter(2, "Qty");
+    type(QStringLiteral("5"));
+    ds->setField(2, QStringLiteral("Qty"), 8.0);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(value(2, "Qty"), 8.0);
+    EXPECT_EQ(log.join(u' '), "Qty-2:3=8 Price+2:5");
 }
 
 TEST_P(DbGridTest, AColumnKeyAndPopUpMenuWorkOnTheRow)
