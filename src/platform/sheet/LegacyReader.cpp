@@ -1,0 +1,139 @@
+// Legacy workbooks (.xls): a compound file read through freexl. A compound file may also be
+// a password-protected workbook package, which is a compound file holding its encrypted
+// archive.
+#include "platform/sheet/SheetParts.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+#include <freexl.h>
+
+namespace meridox::sheet {
+
+namespace {
+
+class LegacyWorkbook {
+public:
+    explicit LegacyWorkbook(const QString& path) : m_path(path)
+    {
+        const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
+        if (rc != FREEXL_OK) {
+            const SheetFault fault = faultOf(rc);
+            freexl_close(m_handle); // a failed open is closed too
+            fail(fault, path);
+        }
+    }
+    ~LegacyWorkbook() { freexl_close(m_handle); }
+    LegacyWorkbook(const LegacyWorkbook&) = delete;
+    LegacyWorkbook& operator=(const LegacyWorkbook&) = delete;
+
+    const void* handle() const { return m_handle; }
+
+    unsigned int info(unsigned short what) const
+    {
+        unsigned int value = 0;
+        if (freexl_get_info(m_handle, what, &value) != FREEXL_OK)
+            fail(SheetFault::Damaged, m_path);
+        return value;
+    }
+
+private:
+    SheetFault faultOf(int rc) const
+    {
+        switch (rc) {
+        case FREEXL_FILE_NOT_FOUND: return SheetFault::Unreadable;
+        case FREEXL_INSUFFICIENT_MEMORY: return SheetFault::TooLarge;
+        case FREEXL_INVALID_CFBF_HEADER: return SheetFault::NotSpreadsheet;
+        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+            // A compound file without a workbook: a protected package, or another kind of document.
+            return holdsEncryptedPackage() ? SheetFault::Encrypted : SheetFault::NotSpreadsheet;
+        default: return SheetFault::Damaged;
+        }
+    }
+
+    // The compound file's directory names its streams in UTF-16.
+    bool holdsEncryptedPackage() const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        static const QByteArray name = QByteArray::fromRawData(reinterpret_cast<const char*>(u"EncryptedPackage"), 32);
+        QByteArray tail;
+        // Read in pieces that overlap by the name's length, so a name across two pieces is found.
+        for (qint64 read = 0; !file.atEnd() && read < kMaxSheetBytes;) {
+            const QByteArray piece = file.read(1024 * 1024);
+            if (piece.isEmpty())
+                break;
+            read += piece.size();
+            const QByteArray window = tail + piece;
+            if (window.contains(name))
+                return true;
+            tail = window.right(name.size());
+        }
+        return false;
+    }
+
+    QString m_path;
+    const void* m_handle = nullptr;
+};
+
+QVariant valueOf(const FreeXL_CellValue& cell)
+{
+    const auto text = [&] { return QString::fromUtf8(cell.value.text_value); };
+    switch (cell.type) {
+    case FREEXL_CELL_INT: return static_cast<double>(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE: return cell.value.double_value;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT: return text();
+    case FREEXL_CELL_DATE: {
+        const QDate day = QDate::fromString(text(), QStringLiteral("yyyy-MM-dd"));
+        return day.isValid() ? QVariant(day) : QVariant(text());
+    }
+    case FREEXL_CELL_DATETIME: {
+        const QDateTime moment = QDateTime::fromString(text(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return moment.isValid() ? QVariant(moment) : QVariant(text());
+    }
+    case FREEXL_CELL_TIME: {
+        const QTime clock = QTime::fromString(text(), QStringLiteral("HH:mm:ss"));
+        return clock.isValid() ? QVariant(clock) : QVariant(text());
+    }
+    default: return QVariant();
+    }
+}
+
+} // namespace
+
+Table readLegacy(const QString& path, const Progress& progress)
+{
+    const LegacyWorkbook book(path);
+    if (book.info(FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)
+        fail(SheetFault::Encrypted, path);
+    if (book.info(FREEXL_BIFF_SHEET_COUNT) == 0)
+        fail(SheetFault::Empty, path);
+    if (freexl_select_active_worksheet(book.handle(), 0) != FREEXL_OK)
+        fail(SheetFault::Damaged, path);
+    const char* name = nullptr;
+    freexl_get_worksheet_name(book.handle(), 0, &name);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_worksheet_dimensions(book.handle(), &rows, &columns) != FREEXL_OK)
+        fail(SheetFault::Damaged, path);
+
+    TableBuilder table(path, name ? QString::fromUtf8(name) : QString());
+    ProgressTicker ticker(progress, path);
+    ticker.setTotal(rows);
+    for (unsigned int row = 0; row < rows; ++row) {
+        for (unsigned short column = 0; column < columns; ++column) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(book.handle(), row, column, &cell) != FREEXL_OK)
+                fail(SheetFault::Damaged, path);
+            table.set(static_cast<int>(row) + 1, column + 1, valueOf(cell));
+        }
+        ticker.row();
+    }
+    ticker.finish();
+    return table.take();
+}
+
+} // namespace meridox::sheet
