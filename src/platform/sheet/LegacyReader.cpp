@@ -23,6 +23,9 @@ public:
             freexl_close(m_handle); // a failed open is closed too
             fail(fault, path);
         }
+        // freexl opens a workbook with a password as a success without a handle.
+        if (!m_handle)
+            fail(SheetFault::Encrypted, path);
     }
     ~LegacyWorkbook() { freexl_close(m_handle); }
     LegacyWorkbook(const LegacyWorkbook&) = delete;
@@ -41,15 +44,14 @@ public:
 private:
     SheetFault faultOf(int rc) const
     {
-        switch (rc) {
-        case FREEXL_FILE_NOT_FOUND: return SheetFault::Unreadable;
-        case FREEXL_INSUFFICIENT_MEMORY: return SheetFault::TooLarge;
-        case FREEXL_INVALID_CFBF_HEADER: return SheetFault::NotSpreadsheet;
-        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-            // A compound file without a workbook: a protected package, or another kind of document.
-            return holdsEncryptedPackage() ? SheetFault::Encrypted : SheetFault::NotSpreadsheet;
-        default: return SheetFault::Damaged;
-        }
+        if (rc == FREEXL_FILE_NOT_FOUND)
+            return SheetFault::Unreadable;
+        if (rc == FREEXL_INSUFFICIENT_MEMORY)
+            return SheetFault::TooLarge;
+        // A compound file that is no workbook: a protected package, or another kind of document.
+        if (holdsEncryptedPackage())
+            return SheetFault::Encrypted;
+        return rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? SheetFault::NotSpreadsheet : SheetFault::Damaged;
     }
 
     // The compound file's directory names its streams in UTF-16.
