@@ -6,10 +6,69 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QTime>
+#include <QtEndian>
 #include <freexl.h>
 
 namespace meridox::sheet {
+
+bool directoryNamesFit(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray header = file.read(512);
+    if (header.size() < 512)
+        return true;
+    const auto word = [](const QByteArray& bytes, qsizetype at) {
+        return qFromLittleEndian<quint32>(bytes.constData() + at);
+    };
+    const quint16 shift = qFromLittleEndian<quint16>(header.constData() + 0x1E);
+    if (shift != 9 && shift != 12)
+        return true;
+    const qint64 sectorSize = qint64(1) << shift;
+    const qint64 sectorCount = (file.size() + sectorSize - 1) / sectorSize;
+    const auto sector = [&](quint32 id) {
+        if (id >= sectorCount || !file.seek((qint64(id) + 1) * sectorSize))
+            return QByteArray();
+        QByteArray bytes = file.read(sectorSize);
+        bytes.resize(sectorSize, '\0');
+        return bytes;
+    };
+
+    // The allocation table, whose sectors the header lists (the first 109) and the chain of
+    // list sectors after it.
+    QList<quint32> fatSectors;
+    for (int i = 0; i < 109; ++i)
+        fatSectors.append(word(header, 0x4C + 4 * i));
+    QSet<quint32> seen;
+    for (quint32 id = word(header, 0x44); id < sectorCount && !seen.contains(id);) {
+        seen.insert(id);
+        const QByteArray list = sector(id);
+        for (qint64 at = 0; at + 4 < sectorSize; at += 4)
+            fatSectors.append(word(list, at));
+        id = word(list, sectorSize - 4);
+    }
+    const auto next = [&](quint32 id) -> quint32 {
+        const qint64 perSector = sectorSize / 4;
+        const qint64 index = id / perSector;
+        if (index >= fatSectors.size())
+            return 0xFFFFFFFE;
+        const QByteArray fat = sector(fatSectors[index]);
+        return fat.isEmpty() ? 0xFFFFFFFE : word(fat, (id % perSector) * 4);
+    };
+
+    seen.clear();
+    for (quint32 id = word(header, 0x30); id < sectorCount && !seen.contains(id); id = next(id)) {
+        seen.insert(id);
+        const QByteArray entries = sector(id);
+        for (qint64 at = 0; at + 128 <= entries.size(); at += 128)
+            if (qFromLittleEndian<quint16>(entries.constData() + at + 64) > 64)
+                return false;
+    }
+    return true;
+}
 
 namespace {
 
@@ -17,6 +76,8 @@ class LegacyWorkbook {
 public:
     explicit LegacyWorkbook(const QString& path) : m_path(path)
     {
+        if (!directoryNamesFit(path))
+            fail(SheetFault::Damaged, path);
         const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
         if (rc != FREEXL_OK) {
             const SheetFault fault = faultOf(rc);

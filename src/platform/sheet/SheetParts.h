@@ -63,6 +63,12 @@ NumberShown formatCode(const QString& code);
 // the format shows it; a number outside the calendar stays a number.
 QVariant serialValue(double serial, NumberShown shown, bool from1904);
 
+// Whether every entry of a compound file's directory keeps its name within the 64 bytes the
+// entry has for it. freexl converts a name by the length the entry states, so a damaged length
+// would have it read far past the entry. Only what can be read is checked; anything else wrong
+// with the file is left for freexl to find.
+bool directoryNamesFit(const QString& path);
+
 // The readers of the formats.
 Table readPackage(const QString& path, const Progress& progress);
 Table readLegacy(const QString& path, const Progress& progress);

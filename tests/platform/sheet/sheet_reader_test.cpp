@@ -256,6 +256,19 @@ TEST(SheetReader, ReadsALegacyWorkbook)
         {3, 2, 1234.5678901234},
         {3, 3, QVariant()},
     });
+
+    // A directory that gives the workbook stream a name longer than its entry is refused
+    // before freexl would read past the entry.
+    SheetFiles files;
+    QFile legacyFile(QStringLiteral(MERIDOX_SHEET_DATA "/requisition_lines.xls"));
+    ASSERT_TRUE(legacyFile.open(QIODevice::ReadOnly));
+    QByteArray longName = legacyFile.readAll();
+    const qsizetype entry = longName.indexOf(QByteArray(reinterpret_cast<const char*>(u"Workbook"), 16));
+    ASSERT_GE(entry, 0);
+    EXPECT_TRUE(directoryNamesFit(legacyFile.fileName()));
+    longName.replace(entry + 64, 2, QByteArray("\x12\x36", 2));
+    EXPECT_FALSE(directoryNamesFit(files.write("longname.xls", longName)));
+    EXPECT_THROW(readFirstSheet(files.path("longname.xls")), SheetError);
 }
 
 TEST(SheetReader, RefusesWhatItCannotReadNamingTheFile)
