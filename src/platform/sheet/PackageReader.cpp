@@ -462,6 +462,8 @@ private:
     {
         if (inlineString || type == u"inlineStr" || type == u"str" || type == u"e")
             return value;
+        if (value.trimmed().isEmpty())
+            return QVariant(); // a cell with a format only
         if (type == u"s") {
             bool ok = false;
             const int index = value.trimmed().toInt(&ok);
@@ -480,8 +482,6 @@ private:
             const QDateTime moment = QDateTime::fromString(value, Qt::ISODate);
             return moment.isValid() ? QVariant(moment) : QVariant(value);
         }
-        if (value.trimmed().isEmpty())
-            return QVariant(); // a cell with a format only
         bool ok = false;
         const double number = QStringView(value).trimmed().toDouble(&ok);
         if (!ok)
