@@ -24,11 +24,12 @@ Parts importWorkbook()
     for (int line = 0; line < kLines; ++line) {
         const QByteArray r = QByteArray::number(line + 2);
         const QByteArray code = QByteArray::number(5 + 2 * line);
-        strings += "<si><t>88509990" + QByteArray::number(line).rightJustified(5, '0') + "</t></si><si><t>น้ำดื่ม ตราช้าง " +
-                   QByteArray::number(line) + "</t></si>";
-        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + code + "</v></c><c r=\"B" + r + "\" t=\"s\"><v>" +
-                QByteArray::number(6 + 2 * line) + "</v></c><c r=\"C" + r + "\" t=\"s\"><v>4</v></c><c r=\"D" + r +
-                "\" s=\"1\"><v>" + QByteArray::number(1 + line % 24) + ".5</v></c></row>";
+        strings += "<si><t>88509990" + QByteArray::number(line).rightJustified(5, '0') + "</t></si><si><t>น้ำดื่ม ตราช้าง "
+            + QByteArray::number(line) + "</t></si>";
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" + code + "</v></c><c r=\"B" + r
+            + "\" t=\"s\"><v>" + QByteArray::number(6 + 2 * line) + "</v></c><c r=\"C" + r
+            + "\" t=\"s\"><v>4</v></c><c r=\"D" + r + "\" s=\"1\"><v>" + QByteArray::number(1 + line % 24)
+            + ".5</v></c></row>";
     }
     return workbook(sheetXml(rows, "<dimension ref=\"A1:D" + QByteArray::number(kLines + 1) + "\"/>"),
                     stringsXml(strings), stylesXml({0, 4}));
@@ -38,8 +39,8 @@ QByteArray importText()
 {
     QByteArray text = "BarCode,ThaiName,UOM,Order_Qty\r\n";
     for (int line = 0; line < kLines; ++line)
-        text += "88509990" + QByteArray::number(line).rightJustified(5, '0') + ",น้ำดื่ม ตราช้าง " +
-                QByteArray::number(line) + ",ขวด," + QByteArray::number(1 + line % 24) + ".5\r\n";
+        text += "88509990" + QByteArray::number(line).rightJustified(5, '0') + ",น้ำดื่ม ตราช้าง "
+            + QByteArray::number(line) + ",ขวด," + QByteArray::number(1 + line % 24) + ".5\r\n";
     return text;
 }
 

@@ -78,7 +78,10 @@ QChar separatorOf(const QString& text)
     return candidates[best];
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // A field written as a plain number ("12", "-3.5", ".5", "1,250.75") is a number. Digits
 // with a leading zero or more than 15 of them (codes, bar codes) and exponents ("12E3" is a

@@ -42,8 +42,8 @@ public:
             fail(SheetFault::Damaged, m_path);
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(m_zip, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-            stat.size > static_cast<zip_uint64_t>(maxBytes))
+        if (zip_stat_index(m_zip, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+            && stat.size > static_cast<zip_uint64_t>(maxBytes))
             fail(SheetFault::TooLarge, m_path);
         zip_file_t* file = zip_fopen_index(m_zip, index, 0);
         if (!file)
@@ -285,7 +285,8 @@ Workbook readWorkbook(const Package& package)
                 const auto value = xml.attributes().value("date1904"_L1);
                 book.from1904 = value == u"1" || value == u"true";
             } else if (xml.name() == u"sheet") {
-                sheets.append(std::pair(xml.attributes().value("name"_L1).toString(), relationshipId(xml.attributes())));
+                sheets.append(
+                    std::pair(xml.attributes().value("name"_L1).toString(), relationshipId(xml.attributes())));
             }
         }
     }
@@ -419,8 +420,8 @@ private:
         const QString range = m_xml.attributes().value("ref"_L1).toString();
         int firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
         const qsizetype colon = range.indexOf(u':');
-        if (parseReference(QStringView(range).left(colon < 0 ? range.size() : colon), firstColumn, firstRow) &&
-            parseReference(QStringView(range).sliced(colon + 1), lastColumn, lastRow) && lastRow >= firstRow)
+        if (parseReference(QStringView(range).left(colon < 0 ? range.size() : colon), firstColumn, firstRow)
+            && parseReference(QStringView(range).sliced(colon + 1), lastColumn, lastRow) && lastRow >= firstRow)
             m_ticker.setTotal(lastRow - firstRow + 1);
     }
 

@@ -17,11 +17,9 @@ QString reason(SheetFault fault)
     switch (fault) {
     case SheetFault::Missing: return QStringLiteral("ไม่พบไฟล์");
     case SheetFault::Unreadable: return QStringLiteral("เปิดไฟล์ไม่ได้ ไฟล์อาจถูกใช้งานอยู่หรือไม่มีสิทธิ์อ่าน");
-    case SheetFault::NotSpreadsheet:
-        return QStringLiteral("ไฟล์นี้ไม่ใช่ไฟล์ตารางข้อมูลที่อ่านได้ (.xlsx .xlsm .xls .csv .txt)");
+    case SheetFault::NotSpreadsheet: return QStringLiteral("ไฟล์นี้ไม่ใช่ไฟล์ตารางข้อมูลที่อ่านได้ (.xlsx .xlsm .xls .csv .txt)");
     case SheetFault::Damaged: return QStringLiteral("ไฟล์เสียหายหรือไม่สมบูรณ์");
-    case SheetFault::Encrypted:
-        return QStringLiteral("ไฟล์ถูกป้องกันด้วยรหัสผ่าน กรุณาเอารหัสผ่านออกแล้วบันทึกไฟล์ใหม่");
+    case SheetFault::Encrypted: return QStringLiteral("ไฟล์ถูกป้องกันด้วยรหัสผ่าน กรุณาเอารหัสผ่านออกแล้วบันทึกไฟล์ใหม่");
     case SheetFault::Empty: return QStringLiteral("ไฟล์ไม่มีข้อมูล หรือไม่มีแผ่นงาน");
     case SheetFault::TooLarge: return QStringLiteral("ไฟล์มีข้อมูลมากเกินกว่าจะอ่านได้");
     case SheetFault::Stopped: return QStringLiteral("ยกเลิกการอ่านไฟล์");
@@ -44,7 +42,10 @@ SheetError::SheetError(SheetFault fault, const QString& path)
 {
 }
 
-void fail(SheetFault fault, const QString& path) { throw SheetError(fault, path); }
+void fail(SheetFault fault, const QString& path)
+{
+    throw SheetError(fault, path);
+}
 
 const QVariant& Table::cell(int row, int column) const
 {
@@ -108,7 +109,10 @@ void ProgressTicker::row()
         tell();
 }
 
-void ProgressTicker::finish() { tell(); }
+void ProgressTicker::finish()
+{
+    tell();
+}
 
 void ProgressTicker::tell()
 {
@@ -120,12 +124,13 @@ void ProgressTicker::tell()
 NumberShown builtInFormat(int id)
 {
     // The ids the workbook formats fix for dates and times, the Asian and Thai ones included.
-    if ((id >= 18 && id <= 21) || id == 32 || id == 33 || (id >= 45 && id <= 47) || id == 55 || id == 56 || id == 75 ||
-        id == 76 || (id >= 78 && id <= 80))
+    if ((id >= 18 && id <= 21) || id == 32 || id == 33 || (id >= 45 && id <= 47) || id == 55 || id == 56 || id == 75
+        || id == 76 || (id >= 78 && id <= 80))
         return NumberShown::Time;
     if (id == 22 || id == 77)
         return NumberShown::DateTime;
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58) || (id >= 71 && id <= 74) || id == 81)
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58) || (id >= 71 && id <= 74)
+        || id == 81)
         return NumberShown::Date;
     return NumberShown::Number;
 }
@@ -143,7 +148,8 @@ NumberShown formatCode(const QString& code)
         if (c == u';') {
             break; // the positive section decides
         } else if (c == u'"') {
-            while (++i < code.size() && code[i] != u'"') {}
+            while (++i < code.size() && code[i] != u'"') {
+            }
         } else if (c == u'\\' || c == u'_' || c == u'*') {
             ++i; // a literal, a space as wide as, a fill with: the next character
         } else if (c == u'[') {
@@ -153,8 +159,8 @@ NumberShown formatCode(const QString& code)
             // Elapsed hours, minutes or seconds; anything else in brackets is a colour, a
             // condition or a locale.
             const QString inner = code.mid(i + 1, end - i - 1).toLower();
-            if (!inner.isEmpty() && (inner.count(inner[0]) == inner.size()) &&
-                (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
+            if (!inner.isEmpty() && (inner.count(inner[0]) == inner.size())
+                && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
                 time = true;
             i = end;
         } else if (at(i, QLatin1StringView("general"))) {

@@ -14,17 +14,19 @@ namespace meridox::sheet::test {
 // A workbook package's parts by name.
 using Parts = QMap<QString, QByteArray>;
 
+inline const QByteArray kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+inline const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline const QByteArray kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
 inline QByteArray sheetXml(const QByteArray& rows, const QByteArray& before = {})
 {
-    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-           R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-           before + "<sheetData>" + rows + "</sheetData></worksheet>";
+    return kDeclaration + "<worksheet xmlns=\"" + kMain + "\">" + before + "<sheetData>" + rows
+        + "</sheetData></worksheet>";
 }
 
 inline QByteArray stringsXml(const QByteArray& items)
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-           items + "</sst>";
+    return kDeclaration + "<sst xmlns=\"" + kMain + "\">" + items + "</sst>";
 }
 
 // Cell formats: each id in `formats` is one <xf> of cellXfs, in order; `codes` declares numFmts.
@@ -33,34 +35,43 @@ inline QByteArray stylesXml(const QList<int>& formats, const QByteArray& codes =
     QByteArray xfs;
     for (int id : formats)
         xfs += "<xf numFmtId=\"" + QByteArray::number(id) + "\" fontId=\"0\"/>";
-    return R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-           "<numFmts>" + codes + "</numFmts>"
-           "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
-           "<cellXfs>" + xfs + "</cellXfs></styleSheet>";
+    return kDeclaration + "<styleSheet xmlns=\"" + kMain + "\"><numFmts>" + codes
+        + "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>" + xfs + "</cellXfs></styleSheet>";
+}
+
+// The workbook part; `prefix` is the prefix of the relationships' namespace.
+inline QByteArray workbookXml(const QByteArray& inside, const QByteArray& prefix = "r")
+{
+    return kDeclaration + "<workbook xmlns=\"" + kMain + "\" xmlns:" + prefix + "=\"" + kRelationships + "\">" + inside
+        + "</workbook>";
+}
+
+// One relationship of the given type ("worksheet", "styles" ...).
+inline QByteArray relationship(const QByteArray& id, const QByteArray& type, const QByteArray& target)
+{
+    return "<Relationship Id=\"" + id + "\" Type=\"" + kRelationships + "/" + type + "\" Target=\"" + target + "\"/>";
+}
+
+inline QByteArray relationshipsXml(const QByteArray& items)
+{
+    return kDeclaration + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        + items + "</Relationships>";
 }
 
 // The parts of a one-sheet workbook as the usual writers lay it out.
 inline Parts workbook(const QByteArray& sheet, const QByteArray& strings = {}, const QByteArray& styles = {})
 {
     Parts parts;
-    parts["[Content_Types].xml"] =
-        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
-    parts["_rels/.rels"] =
-        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
-        "</Relationships>";
-    parts["xl/workbook.xml"] =
-        R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-        R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
-    QByteArray rels =
-        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)";
+    parts["[Content_Types].xml"] = kDeclaration
+        + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+    parts["_rels/.rels"] = relationshipsXml(relationship("rId1", "officeDocument", "xl/workbook.xml"));
+    parts["xl/workbook.xml"] = workbookXml(R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets>)");
+    QByteArray rels = relationship("rId1", "worksheet", "worksheets/sheet1.xml");
     if (!strings.isEmpty())
-        rels += R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)";
+        rels += relationship("rId8", "sharedStrings", "sharedStrings.xml");
     if (!styles.isEmpty())
-        rels += R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
-    parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+        rels += relationship("rId9", "styles", "styles.xml");
+    parts["xl/_rels/workbook.xml.rels"] = relationshipsXml(rels);
     parts["xl/worksheets/sheet1.xml"] = sheet;
     if (!strings.isEmpty())
         parts["xl/sharedStrings.xml"] = strings;

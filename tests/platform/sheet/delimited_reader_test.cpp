@@ -39,7 +39,8 @@ QByteArray thaiCodePage(const QString& text)
 {
     QByteArray bytes;
     for (const QChar c : text)
-        bytes.append(c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : static_cast<char>(c.unicode() - 0x0E01 + 0xA1));
+        bytes.append(c.unicode() < 0x80 ? static_cast<char>(c.unicode())
+                                        : static_cast<char>(c.unicode() - 0x0E01 + 0xA1));
     return bytes;
 }
 
@@ -83,16 +84,26 @@ TEST(DelimitedReader, SeparatorsQuotesAndTheUsedRange)
     const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
     const QList<Case> cases = {
         {"comma", "a,b\r\nc,", 1, 1, {{a, b}, {c, QVariant()}}},
-        {"semicolon", "a;b;c,d\n;x", 1, 1, {{a, b, QStringLiteral("c,d")}, {QVariant(), QStringLiteral("x"), QVariant()}}},
+        {"semicolon",
+         "a;b;c,d\n;x",
+         1,
+         1,
+         {{a, b, QStringLiteral("c,d")}, {QVariant(), QStringLiteral("x"), QVariant()}}},
         {"tab", "a\tb;c\rc", 1, 1, {{a, QStringLiteral("b;c")}, {c, QVariant()}}},
         // Separators inside quotes do not count; a doubled quote is a quote; a line break
         // inside quotes stays in the field.
-        {"quotes", "\"a,\"\"b\"\"\",c\n\"two\r\nlines\",\"\"", 1, 1,
+        {"quotes",
+         "\"a,\"\"b\"\"\",c\n\"two\r\nlines\",\"\"",
+         1,
+         1,
          {{QStringLiteral("a,\"b\""), c}, {QStringLiteral("two\r\nlines"), QVariant()}}},
         {"bare quote", "a\"b,\"c\"d", 1, 1, {{QStringLiteral("a\"b"), QStringLiteral("cd")}}},
         {"open quote", "a,\"b\nc", 1, 1, {{a, QStringLiteral("b\nc")}}},
         // Headings in row 3 from column B.
-        {"range", "\n,,\n,BarCode,UOM\n,1,ขวด\n\n", 3, 2,
+        {"range",
+         "\n,,\n,BarCode,UOM\n,1,ขวด\n\n",
+         3,
+         2,
          {{QStringLiteral("BarCode"), QStringLiteral("UOM")}, {1.0, QStringLiteral("ขวด")}}},
     };
     SheetFiles files;
@@ -115,7 +126,7 @@ TEST(DelimitedReader, PlainNumbersAreNumbersAndCodesStayText)
         {"0.25", 0.25},
         {"\"1,250.75\"", 1250.75},
         {"123456789012345", 123456789012345.0},
-        {"0885012345678", QStringLiteral("0885012345678")}, // a leading zero is a code
+        {"0885012345678", QStringLiteral("0885012345678")},       // a leading zero is a code
         {"1234567890123456", QStringLiteral("1234567890123456")}, // more digits than a number keeps
         {"12E3", QStringLiteral("12E3")},
         {"\"1,25\"", QStringLiteral("1,25")},

@@ -25,8 +25,8 @@ void expectCells(const Table& table, const QList<Expected>& cells)
 {
     for (const Expected& e : cells) {
         const QVariant& got = table.cell(e.row, e.column);
-        EXPECT_EQ(got.typeId(), e.value.typeId()) << "cell " << e.row << "," << e.column << ": "
-                                                  << got.toString().toStdString();
+        EXPECT_EQ(got.typeId(), e.value.typeId())
+            << "cell " << e.row << "," << e.column << ": " << got.toString().toStdString();
         EXPECT_EQ(got, e.value) << "cell " << e.row << "," << e.column << ": " << got.toString().toStdString();
     }
 }
@@ -77,36 +77,37 @@ QByteArray importStyles()
 TEST(SheetReader, ReadsTheUsedRangeWithEveryKindOfCell)
 {
     SheetFiles files;
-    const Table table =
-        readFirstSheet(files.writePackage("lines.xlsx", workbook(importSheet(), importStrings(), importStyles())));
+    const Table table = readFirstSheet(
+        files.writePackage("lines.xlsx", workbook(importSheet(), importStrings(), importStyles())));
     EXPECT_EQ(table.firstRow(), 3);
     EXPECT_EQ(table.firstColumn(), 2);
     EXPECT_EQ(table.rowCount(), 5);
     EXPECT_EQ(table.columnCount(), 5);
     EXPECT_EQ(table.sheetName(), QStringLiteral("Sheet1"));
-    expectCells(table, {
-        {0, 0, QStringLiteral("BarCode")},
-        {0, 1, QStringLiteral("ThaiName")},
-        {0, 2, QStringLiteral("UOM")},
-        {0, 3, QStringLiteral("Order_Qty")},
-        {1, 0, QStringLiteral("8850999123450")},
-        {1, 1, QStringLiteral("น้ำดื่ม ตราช้าง")},
-        {1, 2, QStringLiteral("ขวด")},
-        {1, 3, 12.0},
-        {1, 4, QVariant()},
-        {2, 0, 8850999000017.0},
-        {2, 1, QStringLiteral("ข้าวสาร")}, // a formula's last value
-        {2, 2, true},
-        {2, 3, 2.5},
-        {3, 0, QVariant()}, // the empty row inside the range
-        {4, 0, QDate(2024, 2, 29)},
-        {4, 1, QDate(2024, 2, 29)}, // a date format shows the day only
-        {4, 2, QDateTime(QDate(2024, 2, 29), QTime(18, 0))},
-        {4, 3, QTime(12, 0)},
-        {4, 4, QStringLiteral("#N/A")},
-        {5, 0, QVariant()}, // outside the range
-        {0, 5, QVariant()},
-    });
+    expectCells(table,
+                {
+                    {0, 0, QStringLiteral("BarCode")},
+                    {0, 1, QStringLiteral("ThaiName")},
+                    {0, 2, QStringLiteral("UOM")},
+                    {0, 3, QStringLiteral("Order_Qty")},
+                    {1, 0, QStringLiteral("8850999123450")},
+                    {1, 1, QStringLiteral("น้ำดื่ม ตราช้าง")},
+                    {1, 2, QStringLiteral("ขวด")},
+                    {1, 3, 12.0},
+                    {1, 4, QVariant()},
+                    {2, 0, 8850999000017.0},
+                    {2, 1, QStringLiteral("ข้าวสาร")}, // a formula's last value
+                    {2, 2, true},
+                    {2, 3, 2.5},
+                    {3, 0, QVariant()}, // the empty row inside the range
+                    {4, 0, QDate(2024, 2, 29)},
+                    {4, 1, QDate(2024, 2, 29)}, // a date format shows the day only
+                    {4, 2, QDateTime(QDate(2024, 2, 29), QTime(18, 0))},
+                    {4, 3, QTime(12, 0)},
+                    {4, 4, QStringLiteral("#N/A")},
+                    {5, 0, QVariant()}, // outside the range
+                    {0, 5, QVariant()},
+                });
 }
 
 TEST(SheetReader, TakesTheFirstWorksheetInTabOrderWhateverTheWriter)
@@ -115,24 +116,20 @@ TEST(SheetReader, TakesTheFirstWorksheetInTabOrderWhateverTheWriter)
     // absolute target, with prefixed elements, rows and cells without references, a rich
     // string with a phonetic guide, an escaped control character and the 1904 date system.
     Parts parts = workbook(sheetXml("<row/>"));
-    parts["xl/workbook.xml"] =
-        R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-        R"(xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr date1904="1"/><sheets>)"
-        R"(<sheet name="Chart1" sheetId="3" rel:id="rId7"/><sheet name="ข้อมูล" sheetId="2" rel:id="rId2"/>)"
-        R"(<sheet name="Sheet1" sheetId="1" rel:id="rId1"/></sheets></workbook>)";
-    parts["xl/_rels/workbook.xml.rels"] =
-        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
-        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>)"
-        R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
-        R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
-        "</Relationships>";
-    parts["xl/worksheets/sheet2.xml"] =
-        R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
-        R"(<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c></x:row>)"
-        R"(<x:row><x:c s="1"><x:v>0</x:v></x:c><x:c s="1"/></x:row>)"
-        R"(</x:sheetData></x:worksheet>)";
+    parts["xl/workbook.xml"] = workbookXml(
+        R"(<workbookPr date1904="1"/><sheets><sheet name="Chart1" sheetId="3" rel:id="rId7"/>)"
+        R"(<sheet name="ข้อมูล" sheetId="2" rel:id="rId2"/><sheet name="Sheet1" sheetId="1" rel:id="rId1"/></sheets>)",
+        "rel");
+    parts["xl/_rels/workbook.xml.rels"] = relationshipsXml(
+        relationship("rId1", "worksheet", "worksheets/sheet1.xml")
+        + relationship("rId2", "worksheet", "/xl/worksheets/sheet2.xml")
+        + relationship("rId7", "chartsheet", "chartsheets/sheet1.xml")
+        + relationship("rId8", "sharedStrings", "sharedStrings.xml") + relationship("rId9", "styles", "styles.xml"));
+    parts["xl/worksheets/sheet2.xml"] = "<x:worksheet xmlns:x=\"" + kMain
+        + "\"><x:sheetData>"
+          R"(<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c></x:row>)"
+          R"(<x:row><x:c s="1"><x:v>0</x:v></x:c><x:c s="1"/></x:row>)"
+          R"(</x:sheetData></x:worksheet>)";
     parts["xl/sharedStrings.xml"] = stringsXml(
         R"(<si><r><t>แก้ว</t></r><r><rPr><b/></rPr><t xml:space="preserve"> 12 ออนซ์</t></r>)"
         R"(<rPh sb="0" eb="1"><t>guide</t></rPh></si><si><t>line_x000D_</t></si>)");
@@ -143,11 +140,12 @@ TEST(SheetReader, TakesTheFirstWorksheetInTabOrderWhateverTheWriter)
     EXPECT_EQ(table.sheetName(), QStringLiteral("ข้อมูล"));
     EXPECT_EQ(table.firstRow(), 1);
     EXPECT_EQ(table.columnCount(), 2);
-    expectCells(table, {
-        {0, 0, QStringLiteral("แก้ว 12 ออนซ์")},
-        {0, 1, QStringLiteral("line\r")},
-        {1, 0, QDate(1904, 1, 1)},
-    });
+    expectCells(table,
+                {
+                    {0, 0, QStringLiteral("แก้ว 12 ออนซ์")},
+                    {0, 1, QStringLiteral("line\r")},
+                    {1, 0, QDate(1904, 1, 1)},
+                });
 }
 
 TEST(SheetReader, NumbersKeepEveryDigit)
@@ -162,8 +160,8 @@ TEST(SheetReader, NumbersKeepEveryDigit)
     };
     QByteArray rows;
     for (int i = 0; i < numbers.size(); ++i)
-        rows += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) + "\"><v>" +
-                numbers[i].first + "</v></c></row>";
+        rows += "<row r=\"" + QByteArray::number(i + 1) + "\"><c r=\"A" + QByteArray::number(i + 1) + "\"><v>"
+            + numbers[i].first + "</v></c></row>";
     SheetFiles files;
     const Table table = readFirstSheet(files.writePackage("numbers.xlsx", workbook(sheetXml(rows))));
     ASSERT_EQ(table.rowCount(), numbers.size());
@@ -244,18 +242,19 @@ TEST(SheetReader, ReadsALegacyWorkbook)
     EXPECT_EQ(table.firstColumn(), 2);
     EXPECT_EQ(table.rowCount(), 4);
     EXPECT_EQ(table.columnCount(), 4);
-    expectCells(table, {
-        {0, 0, QStringLiteral("BarCode")},
-        {0, 3, QStringLiteral("Order_Qty")},
-        {1, 0, QStringLiteral("8850999123450")},
-        {1, 1, QStringLiteral("น้ำดื่ม ตราช้าง")},
-        {1, 3, 12.0},
-        {2, 0, 8850999000017.0},
-        {2, 3, 2.5},
-        {3, 1, QDate(2024, 2, 29)},
-        {3, 2, 1234.5678901234},
-        {3, 3, QVariant()},
-    });
+    expectCells(table,
+                {
+                    {0, 0, QStringLiteral("BarCode")},
+                    {0, 3, QStringLiteral("Order_Qty")},
+                    {1, 0, QStringLiteral("8850999123450")},
+                    {1, 1, QStringLiteral("น้ำดื่ม ตราช้าง")},
+                    {1, 3, 12.0},
+                    {2, 0, 8850999000017.0},
+                    {2, 3, 2.5},
+                    {3, 1, QDate(2024, 2, 29)},
+                    {3, 2, 1234.5678901234},
+                    {3, 3, QVariant()},
+                });
 
     // A directory that gives the workbook stream a name longer than its entry is refused
     // before freexl would read past the entry.
@@ -277,12 +276,14 @@ TEST(SheetReader, RefusesWhatItCannotReadNamingTheFile)
     files.writePackage("good.xlsx", workbook(importSheet(), importStrings()));
     const QByteArray good = files.read("good.xlsx");
     Parts noSheets = workbook(sheetXml(""));
-    noSheets["xl/workbook.xml"] = R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets/></workbook>)";
+    noSheets["xl/workbook.xml"] = workbookXml("<sheets/>");
     Parts brokenXml = workbook(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"));
-    Parts badString = workbook(sheetXml(R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)"), stringsXml("<si><t>a</t></si>"));
+    Parts badString = workbook(sheetXml(R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)"),
+                               stringsXml("<si><t>a</t></si>"));
     Parts badReference = workbook(sheetXml(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"));
     Parts entities = workbook(sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>&e;</t></is></c></row>)"));
-    entities["xl/worksheets/sheet1.xml"].prepend(R"(<!DOCTYPE worksheet [<!ENTITY e "eeeeeeeeee">]>)");
+    entities["xl/worksheets/sheet1.xml"].insert(kDeclaration.size(),
+                                                R"(<!DOCTYPE worksheet [<!ENTITY e "eeeeeeeeee">]>)");
     Parts otherDocument;
     otherDocument["word/document.xml"] = "<document/>";
     // A protected workbook package is a compound file holding its encrypted archive.
@@ -370,14 +371,14 @@ TEST(SheetReader, ReportsProgressAndStopsWhenAsked)
     for (int r = 2; r <= rowCount; ++r) {
         const QByteArray n = QByteArray::number(r);
         strings += "<si><t>88509990" + n.rightJustified(5, '0') + "</t></si>";
-        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r - 2) + "</v></c><c r=\"B" +
-                n + "\" t=\"inlineStr\"><is><t>สินค้า " + n + "</t></is></c><c r=\"C" + n + "\"><v>" + n +
-                ".25</v></c></row>";
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r - 2) + "</v></c><c r=\"B"
+            + n + "\" t=\"inlineStr\"><is><t>สินค้า " + n + "</t></is></c><c r=\"C" + n + "\"><v>" + n
+            + ".25</v></c></row>";
     }
     SheetFiles files;
     const QString path = files.writePackage(
-        "large.xlsx", workbook(sheetXml(rows, "<dimension ref=\"A1:C" + QByteArray::number(rowCount) + "\"/>"),
-                               stringsXml(strings)));
+        "large.xlsx",
+        workbook(sheetXml(rows, "<dimension ref=\"A1:C" + QByteArray::number(rowCount) + "\"/>"), stringsXml(strings)));
 
     QList<std::pair<qint64, qint64>> calls;
     QElapsedTimer timer;
