@@ -118,7 +118,6 @@ public:
     }
 
     QStringView name() const { return m_xml.name(); }
-    bool isStart() const { return m_xml.tokenType() == QXmlStreamReader::StartElement; }
     bool isEnd() const { return m_xml.tokenType() == QXmlStreamReader::EndElement; }
     bool isEnd(QStringView element) const { return isEnd() && m_xml.name() == element; }
     bool atEnd() const { return m_xml.tokenType() == QXmlStreamReader::EndDocument; }
