@@ -80,19 +80,14 @@ QToolButton* button(QWidget* parent, const char* name, const QString& text, cons
 
 } // namespace
 
-QString ReportPreview::tr2(const char* thai, const char* english) const
+QString ReportView::tr2(const char* thai, const char* english) const
 {
     return QString::fromUtf8(m_options.thai ? thai : english);
 }
 
-ReportPreview::ReportPreview(PreparedReport report, Options options, QWidget* parent)
-    : QDialog(parent), m_report(std::move(report)), m_options(options)
+ReportView::ReportView(PreviewOptions options, QWidget* parent) : QWidget(parent), m_options(options)
 {
-    setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(tr2("ตัวอย่างก่อนพิมพ์", "Preview") +
-                   (m_report.title().isEmpty() ? QString() : QStringLiteral(" - ") + m_report.title()));
-    setModal(true);
-    setSizeGripEnabled(true);
+    setObjectName(QStringLiteral("ReportView"));
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(2);
@@ -100,8 +95,7 @@ ReportPreview::ReportPreview(PreparedReport report, Options options, QWidget* pa
     BtPrior = button(this, "BtPrior", QStringLiteral("<"), tr2("หน้าก่อน", "Previous page"));
     EdPage = new QSpinBox(this);
     EdPage->setObjectName(QStringLiteral("EdPage"));
-    EdPage->setRange(1, std::max(1, m_report.pageCount()));
-    LbPages = new QLabel(QStringLiteral("/ %1").arg(m_report.pageCount()), this);
+    LbPages = new QLabel(this);
     LbPages->setObjectName(QStringLiteral("LbPages"));
     BtNext = button(this, "BtNext", QStringLiteral(">"), tr2("หน้าถัดไป", "Next page"));
     BtLast = button(this, "BtLast", QStringLiteral(">|"), tr2("หน้าสุดท้าย", "Last page"));
@@ -153,20 +147,27 @@ ReportPreview::ReportPreview(PreparedReport report, Options options, QWidget* pa
     connect(CbZoom, &QComboBox::activated, this, [this](int i) { setZoom(CbZoom->itemData(i).toInt()); });
     connect(BtFind, &QToolButton::clicked, this, [this] { findNext(EdFind->text()); });
     connect(EdFind, &QLineEdit::returnPressed, this, [this] { findNext(EdFind->text()); });
-    connect(BtPrint, &QToolButton::clicked, this, &ReportPreview::BtPrintClick);
-    connect(BtPageSetup, &QToolButton::clicked, this, &ReportPreview::BtPageSetupClick);
-    connect(BtSavePdf, &QToolButton::clicked, this, &ReportPreview::BtSavePdfClick);
-    connect(BtSaveCsv, &QToolButton::clicked, this, &ReportPreview::BtSaveCsvClick);
-    connect(BtHelp, &QToolButton::clicked, this, &ReportPreview::BtHelpClick);
-    connect(BtClose, &QToolButton::clicked, this, &QDialog::reject);
+    connect(BtPrint, &QToolButton::clicked, this, &ReportView::BtPrintClick);
+    connect(BtPageSetup, &QToolButton::clicked, this, &ReportView::BtPageSetupClick);
+    connect(BtSavePdf, &QToolButton::clicked, this, &ReportView::BtSavePdfClick);
+    connect(BtSaveCsv, &QToolButton::clicked, this, &ReportView::BtSaveCsvClick);
+    connect(BtHelp, &QToolButton::clicked, this, &ReportView::BtHelpClick);
+    connect(BtClose, &QToolButton::clicked, this, &ReportView::closeRequested);
+}
 
-    resize(980, 860);
+ReportView::~ReportView() = default;
+
+void ReportView::setReport(PreparedReport report)
+{
+    m_report = std::move(report);
+    m_hit.reset();
+    EdPage->setRange(1, std::max(1, m_report.pageCount()));
+    LbPages->setText(QStringLiteral("/ %1").arg(m_report.pageCount()));
+    m_page = std::clamp(m_page, 0, std::max(0, m_report.pageCount() - 1));
     refresh();
 }
 
-ReportPreview::~ReportPreview() = default;
-
-double ReportPreview::dotsPerMm() const
+double ReportView::dotsPerMm() const
 {
     const double screen = logicalDpiX() / 25.4;
     if (m_zoom > 0)
@@ -179,7 +180,7 @@ double ReportPreview::dotsPerMm() const
     return std::max(0.5, std::min(byWidth, std::max(1, room.height()) / paper.height()));
 }
 
-void ReportPreview::setPage(int page)
+void ReportView::setPage(int page)
 {
     page = std::clamp(page, 0, std::max(0, m_report.pageCount() - 1));
     if (page == m_page && !m_view->image().isNull())
@@ -188,7 +189,7 @@ void ReportPreview::setPage(int page)
     refresh();
 }
 
-void ReportPreview::setZoom(int percent)
+void ReportView::setZoom(int percent)
 {
     m_zoom = percent;
     const int i = CbZoom->findData(percent);
@@ -197,7 +198,7 @@ void ReportPreview::setZoom(int percent)
     refresh();
 }
 
-void ReportPreview::refresh()
+void ReportView::refresh()
 {
     {
         const QSignalBlocker block(EdPage);
@@ -214,7 +215,7 @@ void ReportPreview::refresh()
         m_view->showPage(&m_report, m_page, dotsPerMm(), mark);
 }
 
-bool ReportPreview::findNext(const QString& text)
+bool ReportView::findNext(const QString& text)
 {
     if (text != m_lastFind)
         m_hit.reset();
@@ -237,14 +238,14 @@ bool ReportPreview::findNext(const QString& text)
     return true;
 }
 
-void ReportPreview::BtPrintClick()
+void ReportView::BtPrintClick()
 {
     printReport(m_report, sharedPrinter(), m_pageSetUp);
     if (onPrinted)
         onPrinted();
 }
 
-void ReportPreview::BtPageSetupClick()
+void ReportView::BtPageSetupClick()
 {
     if (!m_pageSetUp) {
         // The box starts from the report's own paper.
@@ -258,7 +259,7 @@ void ReportPreview::BtPageSetupClick()
         m_pageSetUp = true;
 }
 
-void ReportPreview::BtSavePdfClick()
+void ReportView::BtSavePdfClick()
 {
     QString path = QDir::current().filePath((m_report.title().isEmpty() ? QStringLiteral("report") : m_report.title())
                                             + QStringLiteral(".pdf"));
@@ -270,7 +271,7 @@ void ReportPreview::BtSavePdfClick()
     m_report.exportPdf(path);
 }
 
-void ReportPreview::BtSaveCsvClick()
+void ReportView::BtSaveCsvClick()
 {
     QString path = QDir::current().filePath((m_report.title().isEmpty() ? QStringLiteral("report") : m_report.title())
                                             + QStringLiteral(".csv"));
@@ -282,7 +283,7 @@ void ReportPreview::BtSaveCsvClick()
     m_report.exportCsv(path);
 }
 
-void ReportPreview::BtHelpClick()
+void ReportView::BtHelpClick()
 {
     ui::Dialogs::instance().information(
         tr2("PgUp / PgDn  หน้าก่อน / หน้าถัดไป\nHome / End  หน้าแรก / หน้าสุดท้าย\n+ / -  ขยาย / ย่อ\n"
@@ -291,7 +292,7 @@ void ReportPreview::BtHelpClick()
             "Ctrl+F  find,  F3  find next\nEsc  close"));
 }
 
-void ReportPreview::keyPressEvent(QKeyEvent* e)
+void ReportView::keyPressEvent(QKeyEvent* e)
 {
     const bool inFind = EdFind->hasFocus() || EdPage->hasFocus();
     switch (e->key()) {
@@ -327,14 +328,31 @@ void ReportPreview::keyPressEvent(QKeyEvent* e)
         break;
     default: break;
     }
-    QDialog::keyPressEvent(e);
+    QWidget::keyPressEvent(e);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent* e)
+void ReportView::resizeEvent(QResizeEvent* e)
 {
-    QDialog::resizeEvent(e);
+    QWidget::resizeEvent(e);
     if (m_zoom <= 0)
         refresh();
+}
+
+ReportPreview::ReportPreview(PreparedReport report, PreviewOptions options, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    const QString title = report.title();
+    setWindowTitle(QString::fromUtf8(options.thai ? "ตัวอย่างก่อนพิมพ์" : "Preview")
+                   + (title.isEmpty() ? QString() : QStringLiteral(" - ") + title));
+    setModal(true);
+    setSizeGripEnabled(true);
+    m_view = new ReportView(options, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    connect(m_view, &ReportView::closeRequested, this, &QDialog::reject);
+    resize(980, 860);
+    m_view->setReport(std::move(report));
 }
 
 } // namespace meridox::report

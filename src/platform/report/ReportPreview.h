@@ -1,7 +1,8 @@
 #pragma once
-// The preview window of a prepared report: one page at a time, zoom, page
+// The pages of a prepared report on screen: one page at a time, zoom, page
 // navigation, find, saving as PDF or CSV, and (when the caller allows it)
-// printing and page setup.
+// printing and page setup. ReportView is the widget (the form designer shows
+// one beside its text); ReportPreview the preview window around it.
 #include "platform/report/Report.h"
 
 #include <QDialog>
@@ -19,16 +20,19 @@ namespace meridox::report {
 
 class PageView;
 
-class ReportPreview : public QDialog {
+struct PreviewOptions {
+    bool printing = true;   // the print and page setup buttons
+    bool thai = true;       // Thai captions, English otherwise
+};
+
+class ReportView : public QWidget {
     Q_OBJECT
 public:
-    struct Options {
-        bool printing = true;   // the print and page setup buttons
-        bool thai = true;       // Thai captions, English otherwise
-    };
-    ReportPreview(PreparedReport report, Options options, QWidget* parent = nullptr);
-    ~ReportPreview() override;
+    ReportView(PreviewOptions options, QWidget* parent = nullptr);
+    ~ReportView() override;
 
+    // Shows other pages (the same report prepared again); the page and zoom stay.
+    void setReport(PreparedReport report);
     const PreparedReport& report() const { return m_report; }
     int currentPage() const { return m_page; }
     void setPage(int page);
@@ -50,6 +54,9 @@ public:
     QComboBox* CbZoom;
     QLineEdit* EdFind;
 
+signals:
+    void closeRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -64,7 +71,7 @@ private:
     QString tr2(const char* thai, const char* english) const;
 
     PreparedReport m_report;
-    Options m_options;
+    PreviewOptions m_options;
     int m_page = 0;
     int m_zoom = 0;
     bool m_pageSetUp = false;
@@ -72,6 +79,17 @@ private:
     std::optional<PreparedReport::Hit> m_hit;
     QScrollArea* m_scroll = nullptr;
     PageView* m_view = nullptr;
+};
+
+// The preview window: a report view with the window's title, closed by Esc or its Close button.
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ReportPreview(PreparedReport report, PreviewOptions options, QWidget* parent = nullptr);
+    ReportView* view() const { return m_view; }
+
+private:
+    ReportView* m_view;
 };
 
 } // namespace meridox::report
