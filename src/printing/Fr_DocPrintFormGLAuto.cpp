@@ -70,9 +70,11 @@ void TFrDocPrintFormGLAuto::RunForm(bool print)
         ui::Dialogs::instance().information(S("ไม่พบฟอร์ม บันทึกบัญชี"));
         return;
     }
+    // The user is given too, so the voucher says who printed it as every form does.
     const QVariantMap variables{{S("DocNo"), DocNo.trimmed()},
                                 {S("DocYear"), DocYear},
-                                {S("PrintCode"), LedgerPrintCode(PrintCode).trimmed()}};
+                                {S("PrintCode"), LedgerPrintCode(PrintCode).trimmed()},
+                                {S("UserCode"), Session::current().UserCode.trimmed()}};
     // The ledger voucher's preview always offers printing; the window stays open after a print.
     runReport(path, variables, print, true, {});
 }

@@ -281,10 +281,14 @@ private:
             f.italic = yesNo(place, w);
         else if (k == QLatin1String("underline"))
             f.underline = yesNo(place, w);
+        else if (k == QLatin1String("spacing"))
+            f.spacing = number(place, w);
         else
             return false;
         if (f.size <= 0)
             fail(place, S("a font size must be above 0"));
+        if (f.spacing < 0.5 || f.spacing > 3)
+            fail(place, S("spacing is a share of the font's line height from 0.5 to 3"));
         return true;
     }
 

@@ -19,6 +19,10 @@ struct FontDef {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    // Lines of text this far apart, as a share of the font's own line height.
+    // Thai fonts leave room for two marks above and one below; a table row of
+    // one line can be set closer.
+    double spacing = 1.0;
 };
 
 // Where an object or band was written, for messages.

@@ -22,7 +22,7 @@ enum class Op {
 
 enum class Fn {
     Trim, LTrim, RTrim, Upper, Lower, Copy, Length, Pos, Str, Val, FormatFloat, FormatDateTime, DateToStr,
-    Int, Frac, Round, Abs, MaxNum, MinNum, YearOf, MonthOf, DayOf
+    Int, Frac, Round, Abs, MaxNum, MinNum, YearOf, MonthOf, DayOf, Chr
 };
 enum class Agg { Sum, Count, Avg, Min, Max };
 
@@ -47,7 +47,7 @@ const QHash<QString, Builtin>& builtins()
         {S("ROUND"), {Fn::Round, 1, 2}},       {S("ABS"), {Fn::Abs, 1, 1}},
         {S("MAXNUM"), {Fn::MaxNum, 2, 2}},     {S("MINNUM"), {Fn::MinNum, 2, 2}},
         {S("YEAROF"), {Fn::YearOf, 1, 1}},     {S("MONTHOF"), {Fn::MonthOf, 1, 1}},
-        {S("DAYOF"), {Fn::DayOf, 1, 1}},
+        {S("DAYOF"), {Fn::DayOf, 1, 1}},     {S("CHR"), {Fn::Chr, 1, 1}},
     };
     return map;
 }
@@ -479,6 +479,10 @@ QVariant builtin(const Node& n, Runtime& rt)
     case Fn::Abs: return std::fabs(number(0));
     case Fn::MaxNum: return std::max(number(0), number(1));
     case Fn::MinNum: return std::min(number(0), number(1));
+    case Fn::Chr: {
+        const auto code = static_cast<char32_t>(std::clamp(number(0), 0.0, 1114111.0));
+        return QString::fromUcs4(&code, 1);
+    }
     case Fn::YearOf:
     case Fn::MonthOf:
     case Fn::DayOf: {

@@ -8,9 +8,10 @@ namespace meridox::report {
 
 const FontEntry& FontCache::get(const FontDef& def)
 {
-    const QString key = QStringLiteral("%1|%2|%3%4%5")
+    const QString key = QStringLiteral("%1|%2|%3|%4%5%6")
                             .arg(def.family)
                             .arg(def.size)
+                            .arg(def.spacing)
                             .arg(def.bold ? u'b' : u'-')
                             .arg(def.italic ? u'i' : u'-')
                             .arg(def.underline ? u'u' : u'-');
@@ -28,8 +29,11 @@ const FontEntry& FontCache::get(const FontDef& def)
     e->font.setHintingPreference(QFont::PreferNoHinting);
     e->font.setStyleStrategy(QFont::PreferOutline);
     const QFontMetricsF fm(e->font);
-    e->ascent = fm.ascent() / kUnitsPerMm;
-    e->lineSpacing = fm.lineSpacing() / kUnitsPerMm;
+    const double natural = fm.lineSpacing() / kUnitsPerMm;
+    e->lineSpacing = natural * def.spacing;
+    // Closer lines take the room off above and below the glyphs alike.
+    e->baselineShift = (natural - e->lineSpacing) / 2;
+    e->ascent = fm.ascent() / kUnitsPerMm - e->baselineShift;
     return **m_entries.insert(key, e);
 }
 
@@ -67,7 +71,7 @@ WrappedText wrapText(const QString& text, const FontEntry& font, double width, b
         w.length = line.textLength();
         w.width = line.naturalTextWidth() / kUnitsPerMm;
         // Glyph positions relative to the line: left end at 0, baseline at the font's ascent.
-        const QPointF origin(0, line.y());
+        const QPointF origin(0, line.y() + font.baselineShift * kUnitsPerMm);
         for (QGlyphRun run : layout.glyphRuns(w.start, w.length)) {
             QVector<QPointF> positions = run.positions();
             for (QPointF& p : positions)

@@ -20,8 +20,9 @@ inline constexpr double kUnitsPerMm = 100.0;
 
 struct FontEntry {
     QFont font;
-    double ascent = 0;       // mm
-    double lineSpacing = 0;  // mm
+    double ascent = 0;         // mm, from a line's top to its baseline
+    double lineSpacing = 0;    // mm, spacing applied
+    double baselineShift = 0;  // mm the glyphs move up when lines are set closer
 };
 
 class FontCache {

@@ -96,6 +96,7 @@ TEST(ReportExpression, ValuesOnATableOfCases)
         {"Count()", "3"},
         {"Avg(Dt.Qty)", "3.33333333333333"},
         {"Max(Dt.Qty) - Min(Dt.Qty)", "2.5"},
+        {"'ผู้สั่งซื้อ' + Chr(10) + 'Purchaser'", "ผู้สั่งซื้อ\nPurchaser"},
         {"Twice(21)", "42"},
         {"twice(Sum(Dt.Qty))", "20"},
     };
