@@ -104,8 +104,12 @@ BENCHMARK_CAPTURE(BM_OrderToPdf, SQLite, db::Engine::SQLite)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_PreviewFirstPage, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_QueriesAndLayout, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_OrderToPdf, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_PreviewFirstPage, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_QueriesAndLayout, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PreviewFirstPage, PostgreSQL, db::Engine::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_QueriesAndLayout, PostgreSQL, db::Engine::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 } // namespace
 

@@ -14,9 +14,9 @@ class QWidget;
 namespace meridox {
 
 struct DocPrintRequest {
-    QString DocNo;       // as stored, blanks and all
-    int DocYear = 0;     // the calendar year of the document date
-    QString PrintCode;   // the FormCode of the forms offered
+    QString DocNo;     // as stored, blanks and all
+    int DocYear = 0;   // the calendar year of the document date
+    QString PrintCode; // the FormCode of the forms offered
     // The approval-request section: shown only when asked, with the chat
     // token and the message its button sends once.
     bool ApproveRequest = false;

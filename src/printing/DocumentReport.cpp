@@ -78,10 +78,10 @@ void WireDocumentReport(report::Report& r)
     if (const CompanyRows& rows = companyRows())
         if (const db::DataSet* company = rows())
             r.setTable(QStringLiteral("Company"), tableOf(*company));
-    r.setUserFunction([renderers = quantityRenderers()](const QString& name, const QVariantList& args,
-                                                        QVariant& value) {
-        return ReportUserFunction(name, args, value, renderers);
-    });
+    r.setUserFunction(
+        [renderers = quantityRenderers()](const QString& name, const QVariantList& args, QVariant& value) {
+            return ReportUserFunction(name, args, value, renderers);
+        });
     r.setNow(dm.ServerNow());
 }
 

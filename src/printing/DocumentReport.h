@@ -16,7 +16,7 @@ namespace meridox {
 
 namespace db {
 class DataSet;
-}
+} // namespace db
 
 // Form files are read from the program's working directory; a name as
 // SystemForm.FrfName stores it (a "\" reads as a folder separator).
@@ -37,8 +37,9 @@ std::unique_ptr<report::Report> MakeDocumentReport(const QString& path);
 void ShowPreview(QWidget* parent, const report::PreparedReport& pages, const report::PreviewOptions& options,
                  const std::function<void()>& onPrinted);
 // Tests put a recorder in place of the window.
-using PreviewWindow = std::function<void(QWidget* parent, const report::PreparedReport& pages,
-                                         const report::PreviewOptions& options, const std::function<void()>& onPrinted)>;
+using PreviewWindow =
+    std::function<void(QWidget* parent, const report::PreparedReport& pages, const report::PreviewOptions& options,
+                       const std::function<void()>& onPrinted)>;
 PreviewWindow setPreviewWindow(PreviewWindow window);
 
 } // namespace meridox

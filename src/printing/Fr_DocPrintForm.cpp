@@ -30,7 +30,10 @@ namespace meridox {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 const char* const kNoForm = "ยังไม่ได้กำหนดรูปแบบเอกสาร เพื่อพิมพ์";
 

@@ -31,7 +31,7 @@ public:
     static constexpr const char* VersionTag = "MFG18.06.14";
 
     // Set by the caller before showing the window.
-    QString DocNo;   // as stored
+    QString DocNo; // as stored
     int DocYear = 0;
     QString PrintCode;
     bool ApproveRequest = false;

@@ -13,7 +13,10 @@
 namespace meridox {
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 } // namespace
 
 QString LedgerPrintCode(const QString& code)

@@ -25,7 +25,10 @@ namespace meridox {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // What a new form starts from: a page, one query and the bands a document needs.
 const char* const kNewForm = R"(# A new form. The format is described in docs/REPORT-FORMAT.md.
@@ -148,8 +151,7 @@ bool TFrFormDesigner::Refresh()
     const Session& s = Session::current();
     try {
         report::Report r;
-        r.setDefinition(
-            report::parseDefinition(EdDefinition->toPlainText(), QFileInfo(m_path).absolutePath(), m_path));
+        r.setDefinition(report::parseDefinition(EdDefinition->toPlainText(), QFileInfo(m_path).absolutePath(), m_path));
         WireDocumentReport(r);
         if (m_database)
             r.setDatabase(m_database);
@@ -181,7 +183,7 @@ bool TFrFormDesigner::Save()
 void TFrFormDesigner::done(int result)
 {
     if (isModified() && ui::Dialogs::instance().question(S("บันทึกการแก้ไขฟอร์ม ?"), Qt::blue) && !Save())
-        return;  // not written: the window stays with the text
+        return; // not written: the window stays with the text
     QDialog::done(result);
 }
 

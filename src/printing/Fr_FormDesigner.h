@@ -15,10 +15,10 @@ namespace meridox {
 
 namespace db {
 class Database;
-}
+} // namespace db
 namespace report {
 class ReportView;
-}
+} // namespace report
 
 class TFrFormDesigner : public QDialog {
     Q_OBJECT

@@ -21,7 +21,10 @@ using namespace meridox::test;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 report::PreparedReport run(const QString& frfName, const QString& docNo)
 {
@@ -102,7 +105,8 @@ TEST_P(FormsTest, EveryFormOfTheDemoLaysOutItsDocumentAndTheLedgerVoucherItsAcco
         const report::PreparedReport pages = run(frf, doc.number);
         ASSERT_EQ(pages.pageCount(), 1) << frf.toStdString();
         if (qEnvironmentVariableIsSet("MERIDOX_KEEP_PRINTS"))
-            pages.exportPdf(QDir(qEnvironmentVariable("MERIDOX_KEEP_PRINTS")).filePath(QFileInfo(frf).fileName() + U(".pdf")));
+            pages.exportPdf(
+                QDir(qEnvironmentVariable("MERIDOX_KEEP_PRINTS")).filePath(QFileInfo(frf).fileName() + U(".pdf")));
         const QStringList texts = allTexts(pages);
         EXPECT_TRUE(texts.contains(doc.number)) << frf.toStdString();
         EXPECT_TRUE(texts.contains(base == U("PORQ-A") ? U("ห้างหุ้นส่วนจำกัด สยามไฟฟ้า") : U("บริษัท ไทยเครื่องเขียน จำกัด")))
@@ -123,8 +127,9 @@ TEST_P(FormsTest, EveryFormOfTheDemoLaysOutItsDocumentAndTheLedgerVoucherItsAcco
     if (qEnvironmentVariableIsSet("MERIDOX_KEEP_PRINTS"))
         voucher.exportPdf(QDir(qEnvironmentVariable("MERIDOX_KEEP_PRINTS")).filePath(U("Form_GLAuto.pdf")));
     const QStringList texts = allTexts(voucher);
-    for (const QString& expected : {U("ใบสำคัญลงบัญชี"), U("สมุดรายวันซื้อ / Purchase Journal"), U("JV2612-0001"), U("1150-00"),
-                                    U("      เจ้าหนี้การค้า - บริษัท ไทยเครื่องเขียน จำกัด"), formatNumber(receipt.total, U("#,##0.00"))})
+    for (const QString& expected :
+         {U("ใบสำคัญลงบัญชี"), U("สมุดรายวันซื้อ / Purchase Journal"), U("JV2612-0001"), U("1150-00"),
+          U("      เจ้าหนี้การค้า - บริษัท ไทยเครื่องเขียน จำกัด"), formatNumber(receipt.total, U("#,##0.00"))})
         EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
     EXPECT_EQ(texts.count(formatNumber(receipt.total, U("#,##0.00"))), 3) << "credit line, debit and credit totals";
     EXPECT_FALSE(texts.contains(U("ยอดไม่สมดุล / Not balanced")));

@@ -36,7 +36,10 @@ using meridox::ui::RecordingDialogs;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // The print window with its ledger voucher window watched instead of shown.
 class PrintWindow : public TFrDocPrintForm {
@@ -72,8 +75,8 @@ protected:
         order = insertDemoOrder(company(), U("PO2600000001"), 3);
         procedureCalls().clear();
         db::registerProcedure(U("PrepareOrderForm"), [](db::Database&, db::ProcParams& p) {
-            procedureCalls().push_back({p.get(U("@No")).toString(), p.get(U("@DocYear")).toInt(),
-                                        p.get(U("@DocCode")).toString()});
+            procedureCalls().push_back(
+                {p.get(U("@No")).toString(), p.get(U("@DocYear")).toInt(), p.get(U("@DocCode")).toString()});
         });
         db::registerProcedure(U("FailingPrepare"), [](db::Database&, db::ProcParams&) {
             throw DatabaseError(U("Could not find stored procedure 'FailingPrepare'."));
@@ -84,8 +87,9 @@ protected:
     void addForm(const QString& code, int order, const QString& desc, const QString& frf, const QString& spName = {},
                  const QString& showPreview = U("Y"))
     {
-        db::Query q(company(), U("INSERT INTO SystemForm (FormCode, FormOrderNo, FormDesc, FrfName, SpName, DocCode, "
-                                 "ShowPrintPreview) VALUES (:c, :o, :d, :f, :s, :dc, :p)"));
+        db::Query q(company(),
+                    U("INSERT INTO SystemForm (FormCode, FormOrderNo, FormDesc, FrfName, SpName, DocCode, "
+                      "ShowPrintPreview) VALUES (:c, :o, :d, :f, :s, :dc, :p)"));
         q.bind(U("c"), code).bind(U("o"), order).bind(U("d"), desc).bind(U("f"), frf).bind(U("s"), spName);
         q.bind(U("dc"), code.trimmed() + u'-' + QString::number(order)).bind(U("p"), showPreview).exec();
     }
@@ -330,14 +334,16 @@ TEST(LedgerPrintCode, TheFirstMatchingRuleWins)
         const char* code;
         const char* ledger;
     } cases[] = {
-        {"ARRCPT", "A-RCPT"},    {"PRERCPT", "A-RCPT"},   {"MISCRCPT", "A-RCPT"},  {"RCPTVEN", "A-RCPT"},
-        {"APPAID", "A-PAID"},    {"PREPAID", "A-PAID"},   {"MISCPAID", "A-PAID"},  {"MR-P", "A-PURC"},
-        {"PC-A-NOPRICE", "A-PURC"}, {"PR-P", "A-PURC"},   {"VCN-S", "A-PURC"},     {"VDN-M", "A-PURC"},
-        {"ACLUPAID", "A-PURC"},  {"IV-01", "A-SALE"},     {"SR-01", "A-SALE"},     {"POS-01", "A-SALE"},
-        {"CCN", "A-SALE"},       {"CDN-1", "A-SALE"},     {"ACLURCPT", "A-SALE"},  {"BANKCASH", "A-BANK"},
-        {"BANKTR-01", "A-BANK"}, {"RCCHQDP", "A-BANK"},   {"PDCHQRD", "A-BANK"},   {"PO-P", "PO-P"},
-        {"PORQ-A", "PORQ-A"},    {"VBILL", "VBILL"},      {"mr-p", "mr-p"},        {" MR-P", " MR-P"},
-        {"ARRCPT2", "ARRCPT2"},  {"", ""},
+        {"ARRCPT", "A-RCPT"},   {"PRERCPT", "A-RCPT"},  {"MISCRCPT", "A-RCPT"},
+        {"RCPTVEN", "A-RCPT"},  {"APPAID", "A-PAID"},   {"PREPAID", "A-PAID"},
+        {"MISCPAID", "A-PAID"}, {"MR-P", "A-PURC"},     {"PC-A-NOPRICE", "A-PURC"},
+        {"PR-P", "A-PURC"},     {"VCN-S", "A-PURC"},    {"VDN-M", "A-PURC"},
+        {"ACLUPAID", "A-PURC"}, {"IV-01", "A-SALE"},    {"SR-01", "A-SALE"},
+        {"POS-01", "A-SALE"},   {"CCN", "A-SALE"},      {"CDN-1", "A-SALE"},
+        {"ACLURCPT", "A-SALE"}, {"BANKCASH", "A-BANK"}, {"BANKTR-01", "A-BANK"},
+        {"RCCHQDP", "A-BANK"},  {"PDCHQRD", "A-BANK"},  {"PO-P", "PO-P"},
+        {"PORQ-A", "PORQ-A"},   {"VBILL", "VBILL"},     {"mr-p", "mr-p"},
+        {" MR-P", " MR-P"},     {"ARRCPT2", "ARRCPT2"}, {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LedgerPrintCode(U(c.code)), U(c.ledger)) << c.code;
@@ -424,10 +430,7 @@ TEST_P(PrintWindowTest, ADocumentWindowPrintsThroughTheEntryPointWithCtrlP)
     // A working window that prints its stored order, as the order window will.
     class OrderWindow : public TFrForm {
     public:
-        void AcPrintExecute() override
-        {
-            printed = ShowDocPrintForm(this, {U("  PO2600000001"), 2026, U("PO-P")});
-        }
+        void AcPrintExecute() override { printed = ShowDocPrintForm(this, {U("  PO2600000001"), 2026, U("PO-P")}); }
         bool printed = false;
     } window;
     window.AcPrint->setEnabled(true);

@@ -14,7 +14,10 @@ namespace meridox::test {
 namespace {
 
 using Row = std::vector<std::pair<QString, QVariant>>;
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 double round2(double v)
 {
@@ -65,8 +68,9 @@ std::vector<Line> makeLines(db::Database& db, const QString& kind, int count, co
     std::vector<Line> lines;
     for (int i = 0; i < count; ++i) {
         const QString code = codes[i % codes.size()];
-        db::Query p(db, S("SELECT p.Id AS Product, u.Id AS Unit, u.Fraction, u.PurcPrice FROM Product p "
-                          "JOIN ProductUnits u ON u.Product = p.Id WHERE p.Code = :c ORDER BY u.Fraction DESC"));
+        db::Query p(db,
+                    S("SELECT p.Id AS Product, u.Id AS Unit, u.Fraction, u.PurcPrice FROM Product p "
+                      "JOIN ProductUnits u ON u.Product = p.Id WHERE p.Code = :c ORDER BY u.Fraction DESC"));
         p.bind(S("c"), code).open();
         const int pick = (i % 4 == 3 || p.recordCount() == 1) ? 0 : p.recordCount() - 1;
         const double quantity = 1 + (i * 7) % 12;
@@ -124,10 +128,10 @@ Sums sumsOf(const std::vector<Line>& lines)
 
 void addSums(Row& header, const Sums& s, const QVariant& tax)
 {
-    const Row sums{{S("TaxCode"), tax},       {S("TaxRate"), 7.0},         {S("Price_IE"), S("E")},
-                   {S("TaxAmt"), s.goods},    {S("NoTaxAmt"), 0.0},        {S("TaxCal"), s.vat},
-                   {S("TaxTotal"), s.vat},    {S("Total"), s.total},       {S("DiscName1"), S("ส่วนลดการค้า")},
-                   {S("DiscRate1"), 2.0},     {S("DiscAmt1"), s.discount}, {S("DiscAmt2"), 0.0},
+    const Row sums{{S("TaxCode"), tax},    {S("TaxRate"), 7.0},         {S("Price_IE"), S("E")},
+                   {S("TaxAmt"), s.goods}, {S("NoTaxAmt"), 0.0},        {S("TaxCal"), s.vat},
+                   {S("TaxTotal"), s.vat}, {S("Total"), s.total},       {S("DiscName1"), S("ส่วนลดการค้า")},
+                   {S("DiscRate1"), 2.0},  {S("DiscAmt1"), s.discount}, {S("DiscAmt2"), 0.0},
                    {S("DiscAmt3"), 0.0}};
     header.insert(header.end(), sums.begin(), sums.end());
 }
@@ -222,10 +226,13 @@ DemoDocument insertDemoReceipt(db::Database& db, const QString& number, bool cas
 void insertDemoVoucher(db::Database& db, const DemoDocument& receipt, QDate date)
 {
     db::Transaction tx(db);
-    server::insertRow(db, S("glhd"), {{S("glfromdocid"), receipt.id}, {S("glfromdocno"), receipt.number},
-                                      {S("glno"), S("JV%1-0001").arg(date.toString(S("yyMM")))}, {S("gldate"), date},
-                                      {S("glbook"), S("PURC")},
-                                      {S("remark"), S("บันทึกซื้อสินค้าเชื่อ ตามใบรับสินค้า ") + receipt.number}});
+    server::insertRow(db, S("glhd"),
+                      {{S("glfromdocid"), receipt.id},
+                       {S("glfromdocno"), receipt.number},
+                       {S("glno"), S("JV%1-0001").arg(date.toString(S("yyMM")))},
+                       {S("gldate"), date},
+                       {S("glbook"), S("PURC")},
+                       {S("remark"), S("บันทึกซื้อสินค้าเชื่อ ตามใบรับสินค้า ") + receipt.number}});
     const qint64 id = lastId(db);
     const struct {
         const char* code;
@@ -237,9 +244,14 @@ void insertDemoVoucher(db::Database& db, const DemoDocument& receipt, QDate date
                  {"2110-00", "เจ้าหนี้การค้า - บริษัท ไทยเครื่องเขียน จำกัด", 0, receipt.total}};
     int n = 0;
     for (const auto& l : lines)
-        server::insertRow(db, S("gldt"), {{S("glhd"), id}, {S("glrecno"), ++n}, {S("accountcode"), S(l.code)},
-                                          {S("accountname"), S(l.name)}, {S("debit"), l.debit}, {S("credit"), l.credit},
-                                          {S("remark"), receipt.number}});
+        server::insertRow(db, S("gldt"),
+                          {{S("glhd"), id},
+                           {S("glrecno"), ++n},
+                           {S("accountcode"), S(l.code)},
+                           {S("accountname"), S(l.name)},
+                           {S("debit"), l.debit},
+                           {S("credit"), l.credit},
+                           {S("remark"), receipt.number}});
     tx.commit();
 }
 

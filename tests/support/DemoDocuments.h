@@ -8,7 +8,7 @@
 
 namespace meridox::db {
 class Database;
-}
+} // namespace meridox::db
 
 namespace meridox::test {
 
@@ -16,7 +16,7 @@ struct DemoDocument {
     qint64 id = 0;
     QString number;
     int lines = 0;
-    double net = 0;     // lines less the bill discount, before VAT
+    double net = 0; // lines less the bill discount, before VAT
     double vat = 0;
     double total = 0;
 };

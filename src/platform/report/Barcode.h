@@ -9,10 +9,10 @@
 namespace meridox::report {
 
 struct BarcodeSymbol {
-    QVector<QRectF> bars;  // module units, from the symbol's top left
-    QSizeF size;           // module units
-    bool square = false;   // a two-dimensional symbol keeps its proportions
-    QString error;         // why the data could not be encoded (nothing is drawn then)
+    QVector<QRectF> bars; // module units, from the symbol's top left
+    QSizeF size;          // module units
+    bool square = false;  // a two-dimensional symbol keeps its proportions
+    QString error;        // why the data could not be encoded (nothing is drawn then)
 };
 
 // Whether the engine knows a symbology name: code128, code39, ean13, ean8,

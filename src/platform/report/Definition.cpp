@@ -19,11 +19,14 @@ QString SourcePlace::describe() const
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // One word of a statement: a bare word, a quoted text, or key=value.
 struct Word {
-    QString key;    // empty for a word without "="
+    QString key; // empty for a word without "="
     QString value;
     bool quoted = false;
 };
@@ -142,7 +145,7 @@ private:
         int i = 0;
         auto quoted = [&]() {
             QString s;
-            ++i;  // opening quote
+            ++i; // opening quote
             for (;;) {
                 if (i >= line.size())
                     fail(place, S("a text is not closed with \""));
@@ -163,7 +166,7 @@ private:
                 continue;
             }
             if (line[i] == u'#')
-                break;  // a comment to the end of the line
+                break; // a comment to the end of the line
             Word w;
             if (line[i] == u'"') {
                 w.value = quoted();
@@ -226,8 +229,10 @@ private:
 
     void readPage(const QList<Word>& words, const SourcePlace& place)
     {
-        static const QHash<QString, QSizeF> sizes{{S("a4"), {210, 297}},     {S("a5"), {148, 210}},
-                                                  {S("a3"), {297, 420}},     {S("letter"), {215.9, 279.4}},
+        static const QHash<QString, QSizeF> sizes{{S("a4"), {210, 297}},
+                                                  {S("a5"), {148, 210}},
+                                                  {S("a3"), {297, 420}},
+                                                  {S("letter"), {215.9, 279.4}},
                                                   {S("legal"), {215.9, 355.6}}};
         for (const Word& w : words) {
             if (w.key == QLatin1String("size")) {
@@ -239,7 +244,8 @@ private:
                     bool okW = false, okH = false;
                     const double pw = wh.value(0).toDouble(&okW), ph = wh.value(1).toDouble(&okH);
                     if (wh.size() != 2 || !okW || !okH || pw <= 0 || ph <= 0)
-                        fail(place, S("size is A4, A5, A3, Letter, Legal or WIDTHxHEIGHT in mm, not '%1'").arg(w.value));
+                        fail(place,
+                             S("size is A4, A5, A3, Letter, Legal or WIDTHxHEIGHT in mm, not '%1'").arg(w.value));
                     m_def.page.size = {pw, ph};
                 }
             } else if (w.key == QLatin1String("orientation")) {
@@ -301,14 +307,18 @@ private:
 
     BandDef readBand(const QList<Word>& words, const SourcePlace& place)
     {
-        static const QHash<QString, BandDef::Kind> kinds{
-            {S("title"), BandDef::Title},           {S("pageheader"), BandDef::PageHeader},
-            {S("columnheader"), BandDef::ColumnHeader}, {S("master"), BandDef::Master},
-            {S("groupheader"), BandDef::GroupHeader}, {S("groupfooter"), BandDef::GroupFooter},
-            {S("pagefooter"), BandDef::PageFooter}, {S("summary"), BandDef::Summary}};
+        static const QHash<QString, BandDef::Kind> kinds{{S("title"), BandDef::Title},
+                                                         {S("pageheader"), BandDef::PageHeader},
+                                                         {S("columnheader"), BandDef::ColumnHeader},
+                                                         {S("master"), BandDef::Master},
+                                                         {S("groupheader"), BandDef::GroupHeader},
+                                                         {S("groupfooter"), BandDef::GroupFooter},
+                                                         {S("pagefooter"), BandDef::PageFooter},
+                                                         {S("summary"), BandDef::Summary}};
         if (words.isEmpty() || !words[0].key.isEmpty() || !kinds.contains(words[0].value.toLower()))
-            fail(place, S("a band is one of title, pageheader, columnheader, master, groupheader, groupfooter, "
-                          "pagefooter, summary"));
+            fail(place,
+                 S("a band is one of title, pageheader, columnheader, master, groupheader, groupfooter, "
+                   "pagefooter, summary"));
         BandDef b;
         b.kind = kinds.value(words[0].value.toLower());
         b.place = place;
@@ -347,9 +357,9 @@ private:
 
     ObjectDef readObject(const QList<Word>& words, const SourcePlace& place, const QString& folder)
     {
-        static const QHash<QString, ObjectDef::Kind> kinds{{S("text"), ObjectDef::Text},   {S("line"), ObjectDef::Line},
-                                                           {S("box"), ObjectDef::Box},     {S("image"), ObjectDef::Image},
-                                                           {S("check"), ObjectDef::Check}, {S("barcode"), ObjectDef::Barcode}};
+        static const QHash<QString, ObjectDef::Kind> kinds{
+            {S("text"), ObjectDef::Text},   {S("line"), ObjectDef::Line},   {S("box"), ObjectDef::Box},
+            {S("image"), ObjectDef::Image}, {S("check"), ObjectDef::Check}, {S("barcode"), ObjectDef::Barcode}};
         if (words.isEmpty() || !words[0].key.isEmpty() || !kinds.contains(words[0].value.toLower()))
             fail(place, S("an object is one of text, line, box, image, check, barcode"));
         ObjectDef o;
@@ -529,8 +539,8 @@ void check(const Definition& def)
         if ((b.kind == BandDef::GroupHeader || b.kind == BandDef::GroupFooter) && masters == 0)
             throw ReportError(S("%1: groups need a master band").arg(b.place.describe()));
         if (b.kind == BandDef::GroupFooter && groups.size() > 1 && !groups.contains(b.group))
-            throw ReportError(S("%1: with more than one group a footer names its group (group=NAME)")
-                                  .arg(b.place.describe()));
+            throw ReportError(
+                S("%1: with more than one group a footer names its group (group=NAME)").arg(b.place.describe()));
     }
 }
 

@@ -15,7 +15,7 @@ namespace meridox::report {
 
 struct FontDef {
     QString family = QStringLiteral("Loma");
-    double size = 10;  // points
+    double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -36,28 +36,28 @@ struct ObjectDef {
     enum Kind { Text, Line, Box, Image, Check, Barcode };
     Kind kind = Text;
     SourcePlace place;
-    QRectF rect;              // mm, from the band's top left; a line runs from topLeft to bottomRight
-    QString content;          // text: the text template; barcode: its data; check: the condition
-    QString visible;          // an expression; empty: always shown
+    QRectF rect;     // mm, from the band's top left; a line runs from topLeft to bottomRight
+    QString content; // text: the text template; barcode: its data; check: the condition
+    QString visible; // an expression; empty: always shown
     // text
     FontDef font;
     QColor color = Qt::black;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = true;
-    bool stretch = false;     // the band grows so the whole text shows
-    QString format;           // number picture
-    QString dateFormat;       // date picture
+    bool stretch = false; // the band grows so the whole text shows
+    QString format;       // number picture
+    QString dateFormat;   // date picture
     double padding = 0.5;
     // frames: text borders by edge, box and check outlines, lines
     Qt::Edges frame;
     double lineWidth = 0.2;
     QColor lineColor = Qt::black;
     Qt::PenStyle lineStyle = Qt::SolidLine;
-    QColor fill;              // invalid: none
-    double radius = 0;        // box corners
+    QColor fill;       // invalid: none
+    double radius = 0; // box corners
     // image
-    QString imageFile;        // relative to the definition that names it
-    QString imageValue;       // an expression giving the image's bytes
+    QString imageFile;  // relative to the definition that names it
+    QString imageValue; // an expression giving the image's bytes
     bool keepAspect = true;
     // barcode
     QString symbology = QStringLiteral("code128");
@@ -69,14 +69,14 @@ struct BandDef {
     Kind kind = Master;
     SourcePlace place;
     double height = 0;
-    bool stretch = false;     // grows to its tallest stretching text
-    QString data;             // master: the query it runs over
-    QString condition;        // group header: the expression whose change starts a group
-    QString name;             // group header
-    QString group;            // group footer: the header it closes
-    bool newPage = false;     // group header: each group starts a page
-    bool onFirstPage = true;  // page header and footer
-    bool atBottom = false;    // summary: put at the foot of the last page
+    bool stretch = false;    // grows to its tallest stretching text
+    QString data;            // master: the query it runs over
+    QString condition;       // group header: the expression whose change starts a group
+    QString name;            // group header
+    QString group;           // group footer: the header it closes
+    bool newPage = false;    // group header: each group starts a page
+    bool onFirstPage = true; // page header and footer
+    bool atBottom = false;   // summary: put at the foot of the last page
     QList<ObjectDef> objects;
 };
 
@@ -93,9 +93,9 @@ struct VariableDef {
 };
 
 struct PageDef {
-    QSizeF size{210, 297};           // mm, as the paper stands (portrait)
+    QSizeF size{210, 297}; // mm, as the paper stands (portrait)
     bool landscape = false;
-    QMarginsF margins{10, 10, 10, 10};  // left, top, right, bottom, mm
+    QMarginsF margins{10, 10, 10, 10}; // left, top, right, bottom, mm
     // The page as it is printed, orientation applied.
     QSizeF paper() const { return landscape ? size.transposed() : size; }
 };
@@ -107,8 +107,8 @@ struct Definition {
     QList<VariableDef> variables;
     QList<QueryDef> queries;
     QList<BandDef> bands;
-    QString file;        // the file it was read from (empty for a text)
-    QString folder;      // where names of images and included files start
+    QString file;   // the file it was read from (empty for a text)
+    QString folder; // where names of images and included files start
 };
 
 // Reads a definition file and the files it includes. Throws ReportError naming

@@ -13,16 +13,60 @@ namespace meridox::report {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 enum class Op {
-    Const, Name, Neg, Not, Add, Sub, Mul, Div, IntDiv, Mod, Eq, Ne, Lt, Le, Gt, Ge, And, Or,
-    Iif, Builtin, User, Aggregate
+    Const,
+    Name,
+    Neg,
+    Not,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    And,
+    Or,
+    Iif,
+    Builtin,
+    User,
+    Aggregate
 };
 
 enum class Fn {
-    Trim, LTrim, RTrim, Upper, Lower, Copy, Length, Pos, Str, Val, FormatFloat, FormatDateTime, DateToStr,
-    Int, Frac, Round, Abs, MaxNum, MinNum, YearOf, MonthOf, DayOf, Chr
+    Trim,
+    LTrim,
+    RTrim,
+    Upper,
+    Lower,
+    Copy,
+    Length,
+    Pos,
+    Str,
+    Val,
+    FormatFloat,
+    FormatDateTime,
+    DateToStr,
+    Int,
+    Frac,
+    Round,
+    Abs,
+    MaxNum,
+    MinNum,
+    YearOf,
+    MonthOf,
+    DayOf,
+    Chr
 };
 enum class Agg { Sum, Count, Avg, Min, Max };
 
@@ -35,27 +79,43 @@ struct Builtin {
 const QHash<QString, Builtin>& builtins()
 {
     static const QHash<QString, Builtin> map{
-        {S("TRIM"), {Fn::Trim, 1, 1}},          {S("LTRIM"), {Fn::LTrim, 1, 1}},
-        {S("RTRIM"), {Fn::RTrim, 1, 1}},        {S("UPPERCASE"), {Fn::Upper, 1, 1}},
-        {S("UPPER"), {Fn::Upper, 1, 1}},       {S("LOWERCASE"), {Fn::Lower, 1, 1}},
-        {S("LOWER"), {Fn::Lower, 1, 1}},       {S("COPY"), {Fn::Copy, 3, 3}},
-        {S("LENGTH"), {Fn::Length, 1, 1}},     {S("POS"), {Fn::Pos, 2, 2}},
-        {S("STR"), {Fn::Str, 1, 1}},           {S("VAL"), {Fn::Val, 1, 1}},
-        {S("STRTOFLOAT"), {Fn::Val, 1, 1}},    {S("FORMATFLOAT"), {Fn::FormatFloat, 2, 2}},
-        {S("FORMATDATETIME"), {Fn::FormatDateTime, 2, 2}}, {S("DATETOSTR"), {Fn::DateToStr, 1, 1}},
-        {S("INT"), {Fn::Int, 1, 1}},           {S("FRAC"), {Fn::Frac, 1, 1}},
-        {S("ROUND"), {Fn::Round, 1, 2}},       {S("ABS"), {Fn::Abs, 1, 1}},
-        {S("MAXNUM"), {Fn::MaxNum, 2, 2}},     {S("MINNUM"), {Fn::MinNum, 2, 2}},
-        {S("YEAROF"), {Fn::YearOf, 1, 1}},     {S("MONTHOF"), {Fn::MonthOf, 1, 1}},
-        {S("DAYOF"), {Fn::DayOf, 1, 1}},     {S("CHR"), {Fn::Chr, 1, 1}},
+        {S("TRIM"), {Fn::Trim, 1, 1}},
+        {S("LTRIM"), {Fn::LTrim, 1, 1}},
+        {S("RTRIM"), {Fn::RTrim, 1, 1}},
+        {S("UPPERCASE"), {Fn::Upper, 1, 1}},
+        {S("UPPER"), {Fn::Upper, 1, 1}},
+        {S("LOWERCASE"), {Fn::Lower, 1, 1}},
+        {S("LOWER"), {Fn::Lower, 1, 1}},
+        {S("COPY"), {Fn::Copy, 3, 3}},
+        {S("LENGTH"), {Fn::Length, 1, 1}},
+        {S("POS"), {Fn::Pos, 2, 2}},
+        {S("STR"), {Fn::Str, 1, 1}},
+        {S("VAL"), {Fn::Val, 1, 1}},
+        {S("STRTOFLOAT"), {Fn::Val, 1, 1}},
+        {S("FORMATFLOAT"), {Fn::FormatFloat, 2, 2}},
+        {S("FORMATDATETIME"), {Fn::FormatDateTime, 2, 2}},
+        {S("DATETOSTR"), {Fn::DateToStr, 1, 1}},
+        {S("INT"), {Fn::Int, 1, 1}},
+        {S("FRAC"), {Fn::Frac, 1, 1}},
+        {S("ROUND"), {Fn::Round, 1, 2}},
+        {S("ABS"), {Fn::Abs, 1, 1}},
+        {S("MAXNUM"), {Fn::MaxNum, 2, 2}},
+        {S("MINNUM"), {Fn::MinNum, 2, 2}},
+        {S("YEAROF"), {Fn::YearOf, 1, 1}},
+        {S("MONTHOF"), {Fn::MonthOf, 1, 1}},
+        {S("DAYOF"), {Fn::DayOf, 1, 1}},
+        {S("CHR"), {Fn::Chr, 1, 1}},
     };
     return map;
 }
 
 const QHash<QString, Agg>& aggregates()
 {
-    static const QHash<QString, Agg> map{{S("SUM"), Agg::Sum}, {S("COUNT"), Agg::Count}, {S("AVG"), Agg::Avg},
-                                         {S("MIN"), Agg::Min}, {S("MAX"), Agg::Max}};
+    static const QHash<QString, Agg> map{{S("SUM"), Agg::Sum},
+                                         {S("COUNT"), Agg::Count},
+                                         {S("AVG"), Agg::Avg},
+                                         {S("MIN"), Agg::Min},
+                                         {S("MAX"), Agg::Max}};
     return map;
 }
 
@@ -63,11 +123,11 @@ const QHash<QString, Agg>& aggregates()
 
 struct Node {
     Op op = Op::Const;
-    QVariant value;           // Const
-    NameRef ref;              // Name
-    Fn fn = Fn::Trim;         // Builtin
-    Agg agg = Agg::Sum;       // Aggregate
-    QString name;             // User
+    QVariant value;     // Const
+    NameRef ref;        // Name
+    Fn fn = Fn::Trim;   // Builtin
+    Agg agg = Agg::Sum; // Aggregate
+    QString name;       // User
     std::vector<std::shared_ptr<const Node>> args;
 };
 
@@ -85,8 +145,14 @@ struct Token {
     int pos = 0;
 };
 
-bool identStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool identPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#'; }
+bool identStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool identPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'#';
+}
 
 class Parser {
 public:
@@ -327,7 +393,7 @@ private:
 
     NodePtr call(const QString& name)
     {
-        advance();  // "("
+        advance(); // "("
         std::vector<NodePtr> args;
         if (!isSymbol(")")) {
             args.push_back(orExpr());
@@ -347,9 +413,10 @@ private:
             n->op = Op::Iif;
         } else if (const auto b = builtins().constFind(upper); b != builtins().constEnd()) {
             if (count < b->minArgs || count > b->maxArgs)
-                fail(S("%1 takes %2 values").arg(upper).arg(b->minArgs == b->maxArgs
-                                                                 ? QString::number(b->minArgs)
-                                                                 : S("%1 or %2").arg(b->minArgs).arg(b->maxArgs)));
+                fail(S("%1 takes %2 values")
+                         .arg(upper)
+                         .arg(b->minArgs == b->maxArgs ? QString::number(b->minArgs)
+                                                       : S("%1 or %2").arg(b->minArgs).arg(b->maxArgs)));
             n->op = Op::Builtin;
             n->fn = b->fn;
         } else if (const auto a = aggregates().constFind(upper); a != aggregates().constEnd()) {

@@ -81,7 +81,7 @@ public:
 private:
     struct Piece {
         QString literal;
-        Expression expression;  // empty for a literal piece
+        Expression expression; // empty for a literal piece
     };
     QList<Piece> m_pieces;
 };

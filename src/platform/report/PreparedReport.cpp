@@ -15,7 +15,10 @@ namespace meridox::report {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 QRectF units(const QRectF& mm)
 {
@@ -232,9 +235,8 @@ void PreparedReport::exportPdf(const QString& path) const
     writer.setTitle(title());
     writer.setCreator(QStringLiteral("Meridox"));
     const QSizeF portrait = m_definition ? m_definition->page.size : QSizeF(210, 297);
-    writer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape() ? QPageLayout::Landscape
-                                                                                            : QPageLayout::Portrait,
-                                     QMarginsF()));
+    writer.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                                     landscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     QPainter p;
     if (!p.begin(&writer))
         throw ReportError(S("The file %1 cannot be written").arg(path));
@@ -257,9 +259,8 @@ QList<QList<const PreparedItem*>> rowsOf(const PreparedPage& page)
     for (const PreparedItem& item : page.items)
         if (item.def->kind == ObjectDef::Text && !item.text.trimmed().isEmpty())
             texts << &item;
-    std::stable_sort(texts.begin(), texts.end(), [](const PreparedItem* a, const PreparedItem* b) {
-        return a->rect.top() < b->rect.top() - 1e-9;
-    });
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const PreparedItem* a, const PreparedItem* b) { return a->rect.top() < b->rect.top() - 1e-9; });
     QList<QList<const PreparedItem*>> rows;
     for (const PreparedItem* item : texts) {
         if (rows.isEmpty() || item->rect.top() - rows.last().first()->rect.top() > 1.0)

@@ -12,7 +12,10 @@
 namespace meridox::report {
 
 namespace {
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 // Stands for the number of pages until every page is laid out.
 const QChar kTotalPagesMark(0xE000);
 } // namespace
@@ -122,9 +125,12 @@ public:
         }
         if (const int v = variableIndex(name); v >= 0)
             return NameRef{NameRef::Variable, v, 0};
-        static const QHash<QString, Special> specials{{S("PAGE#"), PageNo},        {S("TOTALPAGES#"), TotalPages},
-                                                      {S("TOTALPAGES"), TotalPages}, {S("LINE#"), LineNo},
-                                                      {S("DATE"), Today},          {S("TIME"), TimeNow},
+        static const QHash<QString, Special> specials{{S("PAGE#"), PageNo},
+                                                      {S("TOTALPAGES#"), TotalPages},
+                                                      {S("TOTALPAGES"), TotalPages},
+                                                      {S("LINE#"), LineNo},
+                                                      {S("DATE"), Today},
+                                                      {S("TIME"), TimeNow},
                                                       {S("NOW"), Now}};
         if (const auto s = specials.constFind(name.toUpper()); s != specials.constEnd())
             return NameRef{NameRef::Special, *s, 0};
@@ -198,7 +204,7 @@ private:
     struct Var {
         QString name;
         QVariant value;
-        QString source;  // an expression of the definition; empty for a value of the program
+        QString source; // an expression of the definition; empty for a value of the program
         SourcePlace place;
         Expression compiled;
         bool busy = false;
@@ -235,7 +241,7 @@ struct CObject {
     const FontEntry* font = nullptr;
     TextTemplate text;
     Expression visible;
-    Expression value;  // check: the condition; image: the bytes
+    Expression value; // check: the condition; image: the bytes
     std::shared_ptr<const QImage> fileImage;
     // A text without expressions is wrapped once for every page it is on.
     bool constant = false;
@@ -251,7 +257,7 @@ struct CBand {
 
 struct BuiltBand {
     double height = 0;
-    QVector<PreparedItem> items;  // y from the band's top
+    QVector<PreparedItem> items; // y from the band's top
 };
 
 double textWidth(const ObjectDef& o)
@@ -388,8 +394,8 @@ private:
                         co.constant = true;
                         co.constantText = o.content;
                         co.constantText.replace(QStringLiteral("[["), QStringLiteral("["));
-                        co.constantWrapped =
-                            std::make_shared<WrappedText>(wrapText(co.constantText, *co.font, textWidth(o), o.wrap));
+                        co.constantWrapped = std::make_shared<WrappedText>(
+                            wrapText(co.constantText, *co.font, textWidth(o), o.wrap));
                     }
                     break;
                 case ObjectDef::Barcode:
@@ -403,7 +409,8 @@ private:
                     if (!o.imageFile.isEmpty()) {
                         QImage img(o.imageFile);
                         if (img.isNull())
-                            throw ReportError(S("the picture %1 cannot be read").arg(QFileInfo(o.imageFile).fileName()));
+                            throw ReportError(
+                                S("the picture %1 cannot be read").arg(QFileInfo(o.imageFile).fileName()));
                         co.fileImage = std::make_shared<const QImage>(img);
                     } else {
                         co.value = Expression::compile(o.imageValue, m_run);
@@ -508,7 +515,7 @@ private:
     {
         if (m_y + built.height + keepWith > bodyBottom() + 1e-6 && m_flowOnPage) {
             breakPage();
-            built = build(band);  // the page number may show on it
+            built = build(band); // the page number may show on it
         }
         put(built);
         m_flowOnPage = true;
@@ -527,7 +534,7 @@ private:
     std::shared_ptr<const WrappedText> wrap(const QString& text, const CObject& o)
     {
         const QString key = text + QChar(0x1f) + QString::number(reinterpret_cast<quintptr>(o.font), 16) + u'|'
-                            + QString::number(textWidth(*o.def)) + (o.def->wrap ? u'w' : u'n');
+            + QString::number(textWidth(*o.def)) + (o.def->wrap ? u'w' : u'n');
         auto it = m_wrapCache.constFind(key);
         if (it != m_wrapCache.constEnd())
             return *it;
@@ -577,8 +584,9 @@ private:
                     item.text = co.text.evaluate(m_run, o.format, o.dateFormat);
                     auto it = m_barcodes.constFind(o.symbology + u'|' + item.text);
                     if (it == m_barcodes.constEnd())
-                        it = m_barcodes.insert(o.symbology + u'|' + item.text, std::make_shared<const BarcodeSymbol>(
-                                                                                   encodeBarcode(o.symbology, item.text)));
+                        it = m_barcodes.insert(
+                            o.symbology + u'|' + item.text,
+                            std::make_shared<const BarcodeSymbol>(encodeBarcode(o.symbology, item.text)));
                     item.barcode = *it;
                     break;
                 }
@@ -639,8 +647,7 @@ private:
                     item.wrapped = std::make_shared<const WrappedText>(
                         wrapText(item.text, *item.font, textWidth(*item.def), item.def->wrap));
                 else if (item.def->kind == ObjectDef::Barcode)
-                    item.barcode =
-                        std::make_shared<const BarcodeSymbol>(encodeBarcode(item.def->symbology, item.text));
+                    item.barcode = std::make_shared<const BarcodeSymbol>(encodeBarcode(item.def->symbology, item.text));
             }
     }
 

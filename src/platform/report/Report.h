@@ -29,7 +29,7 @@ class QPainter;
 namespace meridox::db {
 class Database;
 class Query;
-}
+} // namespace meridox::db
 
 namespace meridox::report {
 
@@ -54,8 +54,8 @@ struct PreparedItem {
     const ObjectDef* def = nullptr;
     QRectF rect;
     QString text;
-    const FontEntry* font = nullptr;              // texts and bar codes
-    std::shared_ptr<const WrappedText> wrapped;   // a text as it wraps in its box
+    const FontEntry* font = nullptr;            // texts and bar codes
+    std::shared_ptr<const WrappedText> wrapped; // a text as it wraps in its box
     bool checked = false;
     std::shared_ptr<const QImage> image;
     std::shared_ptr<const BarcodeSymbol> barcode;

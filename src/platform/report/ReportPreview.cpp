@@ -222,7 +222,7 @@ bool ReportView::findNext(const QString& text)
     m_lastFind = text;
     auto hit = m_report.find(text, m_hit);
     if (!hit && m_hit)
-        hit = m_report.find(text);  // round again from the first page
+        hit = m_report.find(text); // round again from the first page
     m_hit = hit;
     if (!hit) {
         refresh();

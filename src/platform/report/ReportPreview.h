@@ -21,8 +21,8 @@ namespace meridox::report {
 class PageView;
 
 struct PreviewOptions {
-    bool printing = true;   // the print and page setup buttons
-    bool thai = true;       // Thai captions, English otherwise
+    bool printing = true; // the print and page setup buttons
+    bool thai = true;     // Thai captions, English otherwise
 };
 
 class ReportView : public QWidget {
@@ -47,8 +47,8 @@ public:
     // Called after the user printed from the preview (the pages went to the printer).
     std::function<void()> onPrinted;
 
-    QToolButton *BtFirst, *BtPrior, *BtNext, *BtLast, *BtFind, *BtPrint, *BtPageSetup, *BtSavePdf, *BtSaveCsv,
-        *BtHelp, *BtClose;
+    QToolButton *BtFirst, *BtPrior, *BtNext, *BtLast, *BtFind, *BtPrint, *BtPageSetup, *BtSavePdf, *BtSaveCsv, *BtHelp,
+        *BtClose;
     QSpinBox* EdPage;
     QLabel* LbPages;
     QComboBox* CbZoom;

@@ -68,7 +68,7 @@ void printReport(const PreparedReport& report, QPrinter& printer, bool keepPaper
     QPainter p;
     if (!p.begin(&printer)) {
         const QString name = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                            : printer.printerName();
+                                                                           : printer.printerName();
         throw PrinterError(QStringLiteral("ไม่สามารถพิมพ์ได้ เครื่องพิมพ์ \"%1\" ไม่พร้อมใช้งาน").arg(name));
     }
     // Device pixels per millimetre; a page larger than the chosen paper shrinks to fit it.

@@ -20,9 +20,9 @@ inline constexpr double kUnitsPerMm = 100.0;
 
 struct FontEntry {
     QFont font;
-    double ascent = 0;         // mm, from a line's top to its baseline
-    double lineSpacing = 0;    // mm, spacing applied
-    double baselineShift = 0;  // mm the glyphs move up when lines are set closer
+    double ascent = 0;        // mm, from a line's top to its baseline
+    double lineSpacing = 0;   // mm, spacing applied
+    double baselineShift = 0; // mm the glyphs move up when lines are set closer
 };
 
 class FontCache {
@@ -39,8 +39,8 @@ struct WrappedText {
     struct Line {
         int start = 0;
         int length = 0;
-        double width = 0;            // mm, without trailing blanks
-        QList<QGlyphRun> glyphs;     // positioned from the line's left end, baseline included
+        double width = 0;        // mm, without trailing blanks
+        QList<QGlyphRun> glyphs; // positioned from the line's left end, baseline included
     };
     QVector<Line> lines;
 };

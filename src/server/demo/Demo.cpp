@@ -210,11 +210,15 @@ void seedForms(Database& db)
         }
     QHash<QString, int> order;
     for (const auto& [code, rest] : all)
-        insertRow(db, S("SystemForm"), {{S("FormCode"), code}, {S("FormOrderNo"), ++order[code]},
-                                        {S("FormDesc"), rest.section(u'|', 0, 0)},
-                                        {S("FrfName"), S("forms/") + rest.section(u'|', 1, 1)}, {S("SpName"), QString()},
-                                        {S("DocCode"), code}, {S("DocParaName"), QString()},
-                                        {S("ShowPrintPreview"), S("Y")}});
+        insertRow(db, S("SystemForm"),
+                  {{S("FormCode"), code},
+                   {S("FormOrderNo"), ++order[code]},
+                   {S("FormDesc"), rest.section(u'|', 0, 0)},
+                   {S("FrfName"), S("forms/") + rest.section(u'|', 1, 1)},
+                   {S("SpName"), QString()},
+                   {S("DocCode"), code},
+                   {S("DocParaName"), QString()},
+                   {S("ShowPrintPreview"), S("Y")}});
 }
 
 void seedPeriods(Database& db, int year, bool locked)

@@ -14,25 +14,24 @@
 
 namespace {
 
-const char* const Usage =
-    "usage: meridox-server demo|large TARGET\n"
-    "       meridox-server forms FOLDER\n"
-    "\n"
-    "  demo    creates the configuration database VANTEL_CONFIG and the demo company DEMO\n"
-    "  large   creates the company LARGE (100,000 products) for the benchmarks,\n"
-    "          and the configuration database when the server has none\n"
-    "  forms   writes the printed forms of the demo's SystemForm rows into the working\n"
-    "          directory FOLDER (its forms folder, and Form_GLAuto.frf); files already\n"
-    "          there are kept\n"
-    "\n"
-    "  TARGET  where the databases go, written as the first line of Server.Dat:\n"
-    "          a folder (or sqlite:FOLDER) for the embedded server, one file per database;\n"
-    "          a PostgreSQL address, postgresql://USER@HOST:PORT, or a libpq string such as\n"
-    "          \"host=HOST port=5432 user=vantel\"; the account needs the right to create\n"
-    "          databases, and its password comes from PGPASSWORD or ~/.pgpass\n"
-    "\n"
-    "  MERIDOX_SERVER_TIME (ISO date-time) makes the company for that working date:\n"
-    "  its run year, numbering series and accounting periods follow it.\n";
+const char* const Usage = "usage: meridox-server demo|large TARGET\n"
+                          "       meridox-server forms FOLDER\n"
+                          "\n"
+                          "  demo    creates the configuration database VANTEL_CONFIG and the demo company DEMO\n"
+                          "  large   creates the company LARGE (100,000 products) for the benchmarks,\n"
+                          "          and the configuration database when the server has none\n"
+                          "  forms   writes the printed forms of the demo's SystemForm rows into the working\n"
+                          "          directory FOLDER (its forms folder, and Form_GLAuto.frf); files already\n"
+                          "          there are kept\n"
+                          "\n"
+                          "  TARGET  where the databases go, written as the first line of Server.Dat:\n"
+                          "          a folder (or sqlite:FOLDER) for the embedded server, one file per database;\n"
+                          "          a PostgreSQL address, postgresql://USER@HOST:PORT, or a libpq string such as\n"
+                          "          \"host=HOST port=5432 user=vantel\"; the account needs the right to create\n"
+                          "          databases, and its password comes from PGPASSWORD or ~/.pgpass\n"
+                          "\n"
+                          "  MERIDOX_SERVER_TIME (ISO date-time) makes the company for that working date:\n"
+                          "  its run year, numbering series and accounting periods follow it.\n";
 
 } // namespace
 
@@ -46,7 +45,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args.size() != 3
-        || (args[1] != QLatin1String("demo") && args[1] != QLatin1String("large") && args[1] != QLatin1String("forms"))) {
+        || (args[1] != QLatin1String("demo") && args[1] != QLatin1String("large")
+            && args[1] != QLatin1String("forms"))) {
         std::fputs(Usage, stderr);
         return 2;
     }

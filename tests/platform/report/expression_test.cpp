@@ -36,10 +36,10 @@ public:
         }
     }
 
-    QStringList names{QStringLiteral("HD.PONO"), QStringLiteral("HD.TOTAL"), QStringLiteral("HD.PODATE"),
-                      QStringLiteral("HD.REMARK"), QStringLiteral("DOCNO"), QStringLiteral("DT.QTY")};
+    QStringList names{QStringLiteral("HD.PONO"),   QStringLiteral("HD.TOTAL"), QStringLiteral("HD.PODATE"),
+                      QStringLiteral("HD.REMARK"), QStringLiteral("DOCNO"),    QStringLiteral("DT.QTY")};
     QVariantList values{QStringLiteral("  PO26000001 "), 1250.5, QDate(2026, 12, 11), QVariant(),
-                        QStringLiteral("PO26000001"), 1.0};
+                        QStringLiteral("PO26000001"),    1.0};
 };
 
 QString eval(const QString& text)

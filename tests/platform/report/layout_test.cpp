@@ -20,7 +20,10 @@ using namespace meridox::report;
 
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // A table of lines: Code, Name, Wh (warehouse), Qty, Amount.
 DataTable lines(int count)
@@ -174,7 +177,8 @@ end
     }
     ASSERT_EQ(sums.size(), 3);
     for (auto it = sums.begin(); it != sums.end(); ++it) {
-        EXPECT_TRUE(all.contains(U("คลัง %1 มี %2 รายการ").arg(it.key()).arg(counts[it.key()]))) << it.key().toStdString();
+        EXPECT_TRUE(all.contains(U("คลัง %1 มี %2 รายการ").arg(it.key()).arg(counts[it.key()])))
+            << it.key().toStdString();
         EXPECT_TRUE(all.contains(U("รวม %1 %2").arg(it.key()).arg(it.value()))) << it.key().toStdString();
     }
     EXPECT_EQ(all.last(), U("ทั้งหมด %1").arg(total));
@@ -189,8 +193,8 @@ TEST(ReportLayout, ThaiTextWrapsBetweenWordsInsideItsBox)
     FontCache fonts;
     const FontEntry& font = fonts.get(FontDef{});
     // The words as the Thai word breaker finds them in the whole text.
-    const QStringList words{U("ปากกา"), U("ลูก"), U("ลื่น"), U("สีน้ำ"), U("เงิน"), U("สำหรับ"), U("สำนักงาน"),
-                            U("และ"), U("โรงเรียน"), U("ทั่ว"), U("ประเทศ"), U("ราคา"), U("พิเศษ")};
+    const QStringList words{U("ปากกา"), U("ลูก"),      U("ลื่น"), U("สีน้ำ"),    U("เงิน"),  U("สำหรับ"), U("สำนักงาน"),
+                            U("และ"),   U("โรงเรียน"), U("ทั่ว"), U("ประเทศ"), U("ราคา"), U("พิเศษ")};
     const QString text = words.join(QString());
     QList<int> boundaries{0};
     for (const QString& w : words)
@@ -201,7 +205,7 @@ TEST(ReportLayout, ThaiTextWrapsBetweenWordsInsideItsBox)
         QString joined;
         for (const auto& line : wrapped.lines) {
             EXPECT_TRUE(boundaries.contains(line.start)) << "a line starts inside a word at width " << width << ": "
-                                                        << text.mid(line.start, line.length).toStdString();
+                                                         << text.mid(line.start, line.length).toStdString();
             EXPECT_FALSE(text[line.start].isMark()) << "a vowel or tone mark is cut from its consonant";
             EXPECT_LE(line.width, width + 1e-6);
             joined += text.mid(line.start, line.length);
