@@ -80,6 +80,7 @@ class DbEdit : public QLineEdit, public PendingEdit {
 public:
     DbEdit(DataSource* source, const QString& field, QWidget* parent = nullptr);
     QString field() const { return m_field; }
+    DataSource* source() const { return m_source; }
     // Upper-case input, as the code fields take it.
     void setUpperCase(bool on) { m_upper = on; }
     // The kind set by the window, or the field's.
