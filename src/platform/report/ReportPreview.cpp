@@ -173,7 +173,8 @@ double ReportView::dotsPerMm() const
     if (m_zoom > 0)
         return screen * m_zoom / 100.0;
     const QSizeF paper = m_report.paperSize();
-    const QSize room = m_scroll->viewport()->size() - QSize(20, 20);
+    // The page and its margin, and room for the vertical scroll bar a long page brings.
+    const QSize room = m_scroll->viewport()->size() - QSize(20 + m_scroll->verticalScrollBar()->sizeHint().width(), 20);
     const double byWidth = std::max(1, room.width()) / paper.width();
     if (m_zoom == 0)
         return std::max(0.5, byWidth);
