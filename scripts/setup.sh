@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
   fonts-thai-tlwg libthai0
+  libzint-dev poppler-utils
 )
 
 missing=()
