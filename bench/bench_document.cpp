@@ -10,6 +10,7 @@
 #include "platform/ui/DbGrid.h"
 #include "support/DemoServer.h"
 #include "support/TestServer.h"
+#include "framework/document/DocumentFixture.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -22,17 +23,7 @@ constexpr int Lines = 10000;
 
 document::DocumentKind orderKind()
 {
-    document::DocumentKind k;
-    k.columns.headerTable = QStringLiteral("PoHd");
-    k.columns.lineTable = QStringLiteral("PoDt");
-    k.columns.number = QStringLiteral("PoNo");
-    k.columns.kind = QStringLiteral("PoType");
-    k.columns.date = QStringLiteral("PoDate");
-    k.columns.lineLink = QStringLiteral("PoHd");
-    k.columns.lineNumber = QStringLiteral("PoRecNo");
-    k.columns.lineDate = QStringLiteral("PoDate");
-    k.columns.stateColumns << QStringLiteral("Clear");
-    k.kindValue = QStringLiteral("P");
+    auto k = test::orderKind();
     k.seriesCode = [](const document::Document&) { return QStringLiteral("PO-01"); };
     return k;
 }

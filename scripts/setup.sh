@@ -6,10 +6,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libzip-dev libsqlite3-dev
+  libzip-dev libfreexl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
   fonts-thai-tlwg libthai0
+  libzint-dev poppler-utils
 )
 
 missing=()

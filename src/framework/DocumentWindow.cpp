@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
+#include "server/schema/Schema.h"
 
 #include <QAction>
 #include <QEvent>
@@ -78,8 +79,23 @@ void DocumentWindow::calculate(const std::function<void(arithmetic::DocumentMode
         onCalculated();
 }
 
+void DocumentWindow::limitTextSizes()
+{
+    const QString table = m_document->kind().columns.headerTable;
+    for (ui::DbEdit* e : m_window->findChildren<ui::DbEdit*>()) {
+        if (e->source() != m_header)
+            continue;
+        const int size = schema::textSize(table.toStdString(), e->field().toStdString());
+        if (size > 0)
+            e->setMaxLength(size);
+    }
+    m_sizesLimited = true;
+}
+
 void DocumentWindow::New()
 {
+    if (!m_sizesLimited)
+        limitTextSizes();
     m_document->startNew();
     m_pending = true;
     // Save and Delete wait until a number is given (the base's New disabled them).
@@ -140,38 +156,26 @@ bool DocumentWindow::Save()
         NumberExit();
     if (!m_window->AcSave->isEnabled())
         return false;
-    const document::Result r = m_document->save();
-    switch (r.outcome) {
-    case document::Result::Done:
-        ApplyRights();
-        if (onSaved)
-            onSaved();
-        return true;
-    case document::Result::Refused:
-        focusField(r.refusal.field);
-        return false;
-    case document::Result::Failed:
-        ui::Application::handleException(r.error);
-        return false;
-    case document::Result::Cancelled:
-        return false;
-    }
-    return false;
+    return finish(m_document->save(), onSaved);
 }
 
 bool DocumentWindow::Delete()
 {
     if (!ui::commitPendingEdit(m_window) || !m_window->AcDel->isEnabled())
         return false;
-    const document::Result r = m_document->remove();
+    return finish(m_document->remove(), onDeleted);
+}
+
+bool DocumentWindow::finish(const document::Result& r, const std::function<void()>& then)
+{
     switch (r.outcome) {
     case document::Result::Done:
         ApplyRights();
-        if (onDeleted)
-            onDeleted();
+        if (then)
+            then();
         return true;
     case document::Result::Refused:
-        focusField(r.refusal.field);
+        focusField(r.refusal.field, r.refusal.row);
         return false;
     case document::Result::Failed:
         ui::Application::handleException(r.error);
@@ -198,13 +202,14 @@ QWidget* DocumentWindow::controlOf(const QString& column) const
     return nullptr;
 }
 
-void DocumentWindow::focusField(const QString& column)
+void DocumentWindow::focusField(const QString& column, int line)
 {
     QWidget* w = controlOf(column);
     if (!w)
         return;
     if (auto* g = qobject_cast<ui::DbGrid*>(w)) {
-        const int row = std::min(m_document->lines().recNo(), m_document->lines().recordCount() - 1);
+        const int count = m_document->lines().recordCount();
+        const int row = line >= 0 && line < count ? line : std::min(m_document->lines().recNo(), count - 1);
         if (row >= 0)
             g->setCurrentIndex(g->model()->index(row, g->columnOf(column)));
     }

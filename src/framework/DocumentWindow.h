@@ -67,7 +67,7 @@ public:
     void ApplyRights(bool showMessages = false);
     // The control that shows a column of the header (or the grid of a line column).
     QWidget* controlOf(const QString& column) const;
-    void focusField(const QString& column);
+    void focusField(const QString& column, int row = -1);
 
 signals:
     void calculated();
@@ -78,6 +78,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Edits on header columns take their maximum length from the declared size.
+    void limitTextSizes();
+    // After a save or delete: the window's next step, the focus on a refused field, or the error window.
+    bool finish(const document::Result& r, const std::function<void()>& then);
+
     TFrForm* m_window;
     std::unique_ptr<document::Document> m_document;
     ui::DataSource* m_header = nullptr;
@@ -88,6 +93,7 @@ private:
     bool m_pending = false;
     bool m_inNumberExit = false;
     int m_fieldKey = -1;
+    bool m_sizesLimited = false;
 };
 
 } // namespace meridox

@@ -10,6 +10,7 @@
 #include "framework/WindowRegistry.h"
 #include "platform/os/Errors.h"
 #include "platform/dialogs/Dialogs.h"
+#include "printing/DocumentReport.h"
 #include "start/Dm_Config.h"
 #include "start/Fr_Logo.h"
 
@@ -122,6 +123,8 @@ std::vector<TFrForm*> startUp(const QStringList& args, int& exitCode)
     try {
         if (!cfg.GetCompanyConfig(cmd->CompanyDbName))
             return {};
+        // Printed documents show the company's name and address.
+        setReportCompany([] { return &TDMConfig::instance().QCompany(); });
         cfg.CheckRight(s.MenuId, s.UserId);
         const bool versionOk = dm.CheckVersionProgramEXE(S("MERIDOX.EXE"), 6);
         splash.reset();

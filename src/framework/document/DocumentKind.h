@@ -23,6 +23,7 @@ struct WriteContext;
 struct Refusal {
     QString message;  // shown in an information box; empty when the step told the user itself
     QString field;    // the column (or component name) to focus; empty: none
+    int row = -1;     // the line to go to when the field is a line column
 };
 
 // Thrown by a step inside the save or delete transaction to refuse: the

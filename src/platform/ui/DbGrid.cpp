@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <limits>
 
 namespace meridox::ui {
 
@@ -63,6 +64,60 @@ protected:
 
 private:
     DbGrid* m_grid;
+};
+
+// The narrow indicator column left of the lines. Its width is fixed, so it
+// need not measure the titles of a couple of hundred rows, as a header does
+// each time a line comes or goes.
+class RowIndicator : public QHeaderView {
+public:
+    explicit RowIndicator(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {width(), 0}; }
+
+protected:
+    // A plain cell with a marker on the current line: it is painted again
+    // for every line that comes or goes, so it stays cheap.
+    void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override
+    {
+        p->fillRect(rect, palette().button());
+        p->setPen(palette().mid().color());
+        p->drawLine(rect.topRight(), rect.bottomRight());
+        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+        const QModelIndex current = selectionModel() ? selectionModel()->currentIndex() : QModelIndex();
+        if (current.isValid() && current.row() == logicalIndex) {
+            const QPoint c = rect.center();
+            const QPoint marker[] = {{c.x() - 2, c.y() - 4}, {c.x() + 2, c.y()}, {c.x() - 2, c.y() + 4}};
+            p->setBrush(palette().buttonText());
+            p->setPen(Qt::NoPen);
+            p->drawPolygon(marker, 3);
+        }
+    }
+};
+
+// The column titles. Their height depends on the titles and the font only,
+// so it is measured when the columns are set, not each time a line comes.
+class ColumnTitles : public QHeaderView {
+public:
+    // Titles answer clicks (a search sorts by the clicked column), as the table's own do.
+    explicit ColumnTitles(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { setSectionsClickable(true); }
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid())
+            m_hint = QHeaderView::sizeHint();
+        return m_hint;
+    }
+    void titlesChanged() { m_hint = QSize(); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize m_hint;
 };
 
 // An edit with a small button beside it, for cells that open a lookup.
@@ -220,6 +275,10 @@ DbGrid::DbGrid(DataSource* source, QWidget* parent) : QTableView(parent), m_sour
     setItemDelegate(new DbGridDelegate(this));
     m_footer = new FooterBar(this);
     setViewportMargins(0, 0, 0, fontMetrics().height() + 8);
+    // The table gives the footer's margin back for a moment whenever it lays
+    // itself out; the cells stay where they are, so only what comes into
+    // view needs painting.
+    viewport()->setAttribute(Qt::WA_StaticContents);
     setAlternatingRowColors(true);
     QPalette pal = palette();
     pal.setColor(QPalette::AlternateBase, AlternateRowColor);
@@ -231,6 +290,8 @@ DbGrid::DbGrid(DataSource* source, QWidget* parent) : QTableView(parent), m_sour
                     | QAbstractItemView::SelectedClicked);
     setWordWrap(true);
     setShowGrid(true);
+    setVerticalHeader(new RowIndicator(this));
+    setHorizontalHeader(new ColumnTitles(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     verticalHeader()->setFixedWidth(14);
@@ -268,6 +329,7 @@ DbGrid::~DbGrid()
 
 void DbGrid::setColumns(const QList<GridColumn>& columns)
 {
+    static_cast<ColumnTitles*>(horizontalHeader())->titlesChanged();
     bool sameFields = columns.size() == m_columns.size();
     for (int c = 0; sameFields && c < columns.size(); ++c)
         sameFields = columns[c].field.compare(m_columns[c].field, Qt::CaseInsensitive) == 0;
@@ -284,6 +346,7 @@ void DbGrid::setColumns(const QList<GridColumn>& columns)
         const QModelIndex cur = currentIndex();
         const QString field = cur.isValid() ? m_columns[cur.column()].field : QString();
         ++m_quiet;
+        m_shiftedFrom = -1;
         m_model->beginResetModel();
         m_columns = columns;
         m_dataColumns.fill(-2, m_columns.size());
@@ -417,9 +480,15 @@ void DbGrid::rowsAboutToBeInserted(int first, int count)
     m_model->beginInsertRows({}, first, first + count - 1);
 }
 
+void DbGrid::noteShift(int first)
+{
+    m_shiftedFrom = m_shiftedFrom < 0 ? first : std::min(m_shiftedFrom, first);
+}
+
 void DbGrid::rowsInserted(int first, int count)
 {
     m_model->endInsertRows();
+    noteShift(first);
     if (m_newLine >= first)
         m_newLine += count;
     if (m_inCell && m_cellRow >= first)
@@ -450,6 +519,7 @@ void DbGrid::rowsAboutToBeRemoved(int first, int count)
 void DbGrid::rowsRemoved(int first, int count)
 {
     m_model->endRemoveRows();
+    noteShift(first);
     if (m_newLine >= first + count)
         m_newLine -= count;
     else if (m_newLine >= first)
@@ -467,6 +537,7 @@ void DbGrid::dataReset()
     ++m_quiet;
     m_model->beginResetModel();
     m_dataColumns.fill(-2, m_columns.size());
+    m_shiftedFrom = -1;
     m_newLine = -1;
     m_inCell = false;
     m_sums.clear();
@@ -479,10 +550,55 @@ void DbGrid::dataReset()
 
 void DbGrid::valueChanged(int row, int column, const QVariant& before)
 {
+    // A value written by code into the cell being typed in (a lookup) replaces what was typed.
+    if (QWidget* editor = openEditor()) {
+        const QModelIndex cur = currentIndex();
+        if (cur.row() == row && dataColumn(cur.column()) == column)
+            itemDelegate()->setEditorData(editor, cur);
+    }
     if (column >= m_sums.size() || !m_sums[column])
         return;
     *m_sums[column] += db::Value(m_source->dataSet().value(row, column)).asFloat() - db::Value(before).asFloat();
     m_footer->update();
+}
+
+void DbGrid::doItemsLayout()
+{
+    // The table lays itself out again whenever its row count changes and then
+    // paints every visible cell. After lines came or went only the rows from
+    // there down show something else; the rest of the screen stays as it is.
+    const int from = m_shiftedFrom;
+    m_shiftedFrom = -1;
+    if (from < 0) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    updateGeometries();
+    if (!verticalHeader()->updatesEnabled())
+        verticalHeader()->setUpdatesEnabled(true);
+    updateRows(from, std::numeric_limits<int>::max());
+}
+
+void DbGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>&)
+{
+    // The table would paint every visible cell for a change of more than one
+    // cell; a changed line is painted again, and only when it is on screen.
+    if (topLeft.isValid() && bottomRight.isValid())
+        updateRows(topLeft.row(), bottomRight.row());
+}
+
+void DbGrid::updateRows(int first, int last)
+{
+    const int rows = m_model->rowCount();
+    const int height = viewport()->height();
+    int top = rows == 0 || first >= rows ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : rowViewportPosition(first);
+    int bottom = last >= rows - 1 ? height : rowViewportPosition(last) + rowHeight(last);
+    top = std::max(0, top);
+    bottom = std::min(height, bottom);
+    if (rows == 0)
+        top = 0;
+    if (top < bottom)
+        viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
 }
 
 void DbGrid::syncCurrent()
@@ -988,6 +1104,9 @@ bool DbGridDelegate::eventFilter(QObject* object, QEvent* event)
         }
         return false;  // other keys the editor leaves go on to the grid
     }
+    case QEvent::KeyRelease:
+        // The line edit keeps every key release to itself.
+        return m_grid->onKeyUp && m_grid->onKeyUp(static_cast<QKeyEvent*>(event));
     case QEvent::ContextMenu: {
         const QModelIndex cur = m_grid->currentIndex();
         if (cur.isValid() && m_grid->columns()[cur.column()].popup) {

@@ -142,6 +142,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void doItemsLayout() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = {}) override;
 
 private:
     friend class DataSetModel;
@@ -159,6 +161,8 @@ private:
     void rowsAboutToBeRemoved(int first, int count);
     void rowsRemoved(int first, int count);
     void dataReset();
+    void noteShift(int first);
+    void updateRows(int first, int last);
     void valueChanged(int row, int column, const QVariant& before);
 
     // The cell the user is in, while the grid has the focus.
@@ -187,6 +191,7 @@ private:
     int m_newLine = -1;        // the line added by the grid, until typed in
     bool m_newLineTouched = false;
     int m_quiet = 0;           // rows coming or going: no cell events, the data set decides the row
+    int m_shiftedFrom = -1;    // rows came or went here: only the rows from it down are painted again
     bool m_focused = false;    // the focus is in the grid or one of its editors
     bool m_inCell = false;
     int m_cellRow = -1;

@@ -186,6 +186,51 @@ void seedSeries(Database& db, int year)
                                         {S("AutoRun"), S("Y")}, {S("DocYear"), year}, {S("DocType"), S(s.code).section(u'-', 0, 0)}});
 }
 
+// The printable forms of every print code of this module, as the demo installs
+// them in the working directory's forms folder (installForms).
+void seedForms(Database& db)
+{
+    struct Form {
+        const char* code;
+        const char* description;
+        const char* file;
+    };
+    const Form forms[] = {
+        {"PORQ-A", "ใบขอซื้อ", "PORQ-A.frf"},
+        {"PO-P", "ใบสั่งซื้อสินค้า", "PO-P.frf"},
+        {"PO-P", "ใบสั่งซื้อสินค้า (สำเนา)", "PO-P-COPY.fr3"},
+        {"PO-S", "ใบสั่งจ้าง", "PO-S.frf"},
+        {"PO-M", "ใบสั่งซื้อค่าใช้จ่าย", "PO-M.frf"},
+        {"PO-A", "ใบสั่งซื้อ", "PO-A.frf"},
+    };
+    QList<QPair<QString, QString>> all;
+    for (const Form& f : forms)
+        all.append({S(f.code), S(f.description) + u'|' + S(f.file)});
+    // Receipts and cash purchases, with and without prices.
+    const struct {
+        const char* prefix;
+        const char* kinds;
+        const char* description;
+    } receipts[] = {{"MR", "PSMAB", "ใบรับสินค้า"}, {"PC", "PSMA", "ใบซื้อเงินสด"}};
+    for (const auto& r : receipts)
+        for (const char* k = r.kinds; *k; ++k) {
+            const QString code = S(r.prefix) + u'-' + QChar::fromLatin1(*k);
+            all.append({code, S(r.description) + u'|' + code + S(".frf")});
+            all.append({code + S("-NOPRICE"), S(r.description) + S(" (ไม่แสดงราคา)|") + code + S("-NOPRICE.frf")});
+        }
+    QHash<QString, int> order;
+    for (const auto& [code, rest] : all)
+        insertRow(db, S("SystemForm"),
+                  {{S("FormCode"), code},
+                   {S("FormOrderNo"), ++order[code]},
+                   {S("FormDesc"), rest.section(u'|', 0, 0)},
+                   {S("FrfName"), S("forms/") + rest.section(u'|', 1, 1)},
+                   {S("SpName"), QString()},
+                   {S("DocCode"), code},
+                   {S("DocParaName"), QString()},
+                   {S("ShowPrintPreview"), S("Y")}});
+}
+
 void seedPeriods(Database& db, int year, bool locked)
 {
     Row r{{S("accountyear"), year}};
@@ -562,6 +607,7 @@ void seedDemoCompany(Database& db, QDate today)
     seedOtherModules(db, productIds, vendorIds, bangkok, mainWh, today);
 
     seedSeries(db, year);
+    seedForms(db);
     seedPeriods(db, year - 1, true);
     seedPeriods(db, year, false);
 

@@ -1,7 +1,7 @@
 // Tables that other modules of the suite own and write, declared with only the
-// columns this module's own queries read (deposits, payments, ledger vouchers,
-// accrued expenses, returned cheques, work orders), so that a fresh company
-// database answers those queries. Their other columns belong to their modules.
+// columns this module's own queries and printed forms read (deposits, payments,
+// ledger vouchers, accrued expenses, returned cheques, work orders), so that a
+// fresh company database answers them. Their other columns belong to their modules.
 #include "server/schema/SchemaParts.h"
 
 namespace meridox::schema::detail {
@@ -28,10 +28,16 @@ void addSharedTables(std::vector<Table>& tables)
     // Orders whose receiving has started outside this module.
     tables.push_back({"PoReceivedTemp", {id(), integer("PoHd", true)}, {key({"PoHd"})}});
 
-    // Ledger vouchers made from documents.
-    tables.push_back({"glhd", {id("id"), integer("glfromdocid"), text("glfromdocno", 20)},
+    // Ledger vouchers made from documents; the ledger voucher form prints number,
+    // date, journal and remark of the voucher and the accounts of its lines.
+    tables.push_back({"glhd",
+                      {id("id"), integer("glfromdocid"), text("glfromdocno", 20), text("glno", 20), date("gldate"),
+                       text("glbook", 10), text("remark", 255)},
                       {key({"glfromdocid", "glfromdocno"})}});
-    tables.push_back({"gldt", {id("id"), integer("glhd", true)}, {key({"glhd"})}});
+    tables.push_back({"gldt",
+                      {id("id"), integer("glhd", true), integer("glrecno"), text("accountcode", 30),
+                       text("accountname", 255), zero("debit"), zero("credit"), text("remark", 255)},
+                      {key({"glhd"})}});
 
     // Payments to vendors: which document each payment line settles.
     tables.push_back({"PdHd", {id(), text("PdNo", 20, true), date("PdDate")}, {key({"PdNo"})}});

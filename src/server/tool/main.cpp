@@ -1,10 +1,12 @@
 // meridox-server: creates the servers the suite is installed on.
 //   meridox-server demo TARGET    configuration database and the company DEMO
 //   meridox-server large TARGET   the company LARGE for benchmarks
+//   meridox-server forms FOLDER   the printed forms, into a working directory
 // TARGET is a directory or a PostgreSQL connection string, as in Server.Dat.
 #include "platform/db/Database.h"
 #include "platform/os/Errors.h"
 #include "server/demo/Demo.h"
+#include "server/demo/Forms.h"
 #include "server/procedures/Procedures.h"
 
 #include <QCoreApplication>
@@ -12,21 +14,24 @@
 
 namespace {
 
-const char* const Usage =
-    "usage: meridox-server demo|large TARGET\n"
-    "\n"
-    "  demo    creates the configuration database VANTEL_CONFIG and the demo company DEMO\n"
-    "  large   creates the company LARGE (100,000 products) for the benchmarks,\n"
-    "          and the configuration database when the server has none\n"
-    "\n"
-    "  TARGET  where the databases go, written as the first line of Server.Dat:\n"
-    "          a folder (or sqlite:FOLDER) for the embedded server, one file per database;\n"
-    "          a PostgreSQL address, postgresql://USER@HOST:PORT, or a libpq string such as\n"
-    "          \"host=HOST port=5432 user=vantel\"; the account needs the right to create\n"
-    "          databases, and its password comes from PGPASSWORD or ~/.pgpass\n"
-    "\n"
-    "  MERIDOX_SERVER_TIME (ISO date-time) makes the company for that working date:\n"
-    "  its run year, numbering series and accounting periods follow it.\n";
+const char* const Usage = "usage: meridox-server demo|large TARGET\n"
+                          "       meridox-server forms FOLDER\n"
+                          "\n"
+                          "  demo    creates the configuration database VANTEL_CONFIG and the demo company DEMO\n"
+                          "  large   creates the company LARGE (100,000 products) for the benchmarks,\n"
+                          "          and the configuration database when the server has none\n"
+                          "  forms   writes the printed forms of the demo's SystemForm rows into the working\n"
+                          "          directory FOLDER (its forms folder, and Form_GLAuto.frf); files already\n"
+                          "          there are kept\n"
+                          "\n"
+                          "  TARGET  where the databases go, written as the first line of Server.Dat:\n"
+                          "          a folder (or sqlite:FOLDER) for the embedded server, one file per database;\n"
+                          "          a PostgreSQL address, postgresql://USER@HOST:PORT, or a libpq string such as\n"
+                          "          \"host=HOST port=5432 user=vantel\"; the account needs the right to create\n"
+                          "          databases, and its password comes from PGPASSWORD or ~/.pgpass\n"
+                          "\n"
+                          "  MERIDOX_SERVER_TIME (ISO date-time) makes the company for that working date:\n"
+                          "  its run year, numbering series and accounting periods follow it.\n";
 
 } // namespace
 
@@ -39,11 +44,23 @@ int main(int argc, char** argv)
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (args.size() != 3 || (args[1] != QLatin1String("demo") && args[1] != QLatin1String("large"))) {
+    if (args.size() != 3
+        || (args[1] != QLatin1String("demo") && args[1] != QLatin1String("large")
+            && args[1] != QLatin1String("forms"))) {
         std::fputs(Usage, stderr);
         return 2;
     }
     using namespace meridox;
+    if (args[1] == QLatin1String("forms")) {
+        try {
+            const int n = server::installForms(QStringLiteral(":/forms"), args[2]);
+            std::printf("meridox-server: %d form file(s) written to %s\n", n, qPrintable(args[2]));
+            return 0;
+        } catch (const Error& e) {
+            std::fprintf(stderr, "meridox-server: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+    }
     try {
         server::registerProcedures();
         const db::ServerName target = db::ServerName::parse(args[2]);

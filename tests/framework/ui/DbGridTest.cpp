@@ -95,6 +95,9 @@ protected:
     // Into the grid at a cell, as a click would put the user there.
     void enter(int row, const char* field)
     {
+        QApplication::processEvents();  // back from a pop-up menu
+        m_window->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_window.get());
         grid->setFocus(Qt::MouseFocusReason);
         grid->setCurrentIndex(cell(row, field));
         QApplication::processEvents();
@@ -194,6 +197,14 @@ TEST_P(DbGridTest, CellEnterAndExitCarryTheValueTheCellHeld)
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(value(0, "Price"), 12.0);
     EXPECT_EQ(log.join(u' '), "Price-0:10=12");
+
+    // A value written by code into the cell being typed in (a search window's choice) wins.
+    enter(2, "Qty");
+    type(QStringLiteral("5"));
+    ds->setField(2, QStringLiteral("Qty"), 8.0);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(value(2, "Qty"), 8.0);
+    EXPECT_EQ(log.join(u' '), "Qty-2:3=8 Price+2:5");
 }
 
 TEST_P(DbGridTest, AColumnKeyAndPopUpMenuWorkOnTheRow)
@@ -214,6 +225,29 @@ TEST_P(DbGridTest, AColumnKeyAndPopUpMenuWorkOnTheRow)
     lastPrice->trigger();
     popup->hide();
     EXPECT_EQ(log.last(), "menu 0");
+    // Keys of the grid as a whole, also while a cell is being typed in: F11 held shows a column.
+    grid->onKeyDown = [this](QKeyEvent* k) {
+        if (k->key() != Qt::Key_F11)
+            return false;
+        grid->setColumnHidden(grid->columnOf(QStringLiteral("Kind")), false);
+        return true;
+    };
+    grid->onKeyUp = [this](QKeyEvent* k) {
+        if (k->key() != Qt::Key_F11)
+            return false;
+        grid->setColumnHidden(grid->columnOf(QStringLiteral("Kind")), true);
+        return true;
+    };
+    grid->setColumnHidden(grid->columnOf(QStringLiteral("Kind")), true);
+    enter(1, "Price");
+    type(QStringLiteral("2"));
+    QTest::keyPress(focused(), Qt::Key_F11);
+    EXPECT_FALSE(grid->isColumnHidden(grid->columnOf(QStringLiteral("Kind"))));
+    QTest::keyRelease(focused(), Qt::Key_F11);
+    EXPECT_TRUE(grid->isColumnHidden(grid->columnOf(QStringLiteral("Kind"))));
+    EXPECT_TRUE(grid->isEditing());  // the typing goes on
+    QTest::keyClick(focused(), Qt::Key_Escape);
+
     // Keys and menus belong to their column.
     log.clear();
     enter(0, "Total");
