@@ -163,3 +163,31 @@ TEST_P(VendorRuleTest, SomeKwtUsersOnlyBuyFromZVendors)
 }
 
 MERIDOX_ON_ENGINES(VendorRuleTest);
+
+// The attribute ranges narrow the vendors to those with an attribute of the
+// group between the two codes; an empty end runs to the last code.
+TEST_P(VendorRuleTest, AttributeRanges)
+{
+    const struct {
+        const char* group;
+        const char* begin;
+        const char* end;
+        Codes codes;
+    } cases[] = {
+        {"TYPE", "T2", "T2", {"V002", "V003", "V004"}},
+        {"TYPE", "T2", "", {"V002", "V003", "V004", "V006", "Z001"}},
+        {"ZONE", "", "Z1", {"V001", "V002", "V003", "V006"}},
+        {"ZONE", "Z3", "Z3", {"V004"}},
+    };
+    for (const auto& c : cases) {
+        search::TFrSearchVendor w;
+        show(w);
+        w.EdName->clear();
+        w.FaSelectVendorAttr->setRange(QString::fromLatin1(c.group), QString::fromLatin1(c.begin), QString::fromLatin1(c.end));
+        w.BtSearchClick();
+        Codes listed;
+        for (int r = 0; r < w.QSearch->recordCount(); ++r)
+            listed.insert(w.QSearch->field(r, QStringLiteral("Code")).asString());
+        EXPECT_EQ(text(listed), text(c.codes)) << c.group << ' ' << c.begin << '-' << c.end;
+    }
+}

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QTest>
 #include <functional>
@@ -116,6 +117,15 @@ protected:
             }
         });
         timer->start();
+    }
+
+    // Typed as key presses carrying the text (Thai too).
+    static void typeText(QWidget* w, const QString& text)
+    {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+        }
     }
 
     // Lets the events run until `done` holds or `ms` have passed; whether it holds.

@@ -105,6 +105,35 @@ TEST_P(SearchWindow, NothingToLookForIsSaid)
     EXPECT_FALSE(w->QSearch->isOpen());
 }
 
+TEST_P(SearchWindow, OrderFilters)
+{
+    const struct {
+        const char* field;
+        QString value;
+        QStringList numbers;
+    } cases[] = {
+        {"CbReceive", QStringLiteral("Y"), {"PO-DONE"}},
+        {"CbReceive", QStringLiteral("N"), {"PO-OPEN", "PO-CANCEL"}},
+        {"CbApproved", QStringLiteral("N"), {}},
+        {"EdProduct", QStringLiteral("p0001"), {"PO-OPEN", "PO-DONE", "PO-CANCEL"}},
+        {"EdProduct", QStringLiteral("P000"), {}},
+        {"EdShipDate", QStringLiteral("08/12/2026"), {"PO-OPEN", "PO-DONE", "PO-CANCEL"}},
+        {"EdPoDate", QStringLiteral("02/12/2026"), {}},
+        {"Code", QStringLiteral("-D"), {"PO-DONE"}},
+    };
+    for (const auto& c : cases) {
+        auto w = orders();
+        w->setFieldText(QString::fromLatin1(c.field), c.value);
+        w->BtSearchClick();
+        EXPECT_EQ(numbers(*w), c.numbers) << c.field << " " << c.value.toStdString();
+    }
+    // The caller's receipt filter: only orders not received in full.
+    auto open = orders();
+    open->setSetting(QStringLiteral("ReceiptFilter"), QStringLiteral("N"));
+    open->BtSearchClick();
+    EXPECT_EQ(numbers(*open), (QStringList{"PO-OPEN", "PO-CANCEL"}));
+}
+
 TEST_P(SearchWindow, CancelledDocumentIsRefusedWithItsReason)
 {
     struct {
