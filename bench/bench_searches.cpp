@@ -68,10 +68,19 @@ void runSearch(benchmark::State& state, const Engine* e, const char* window, con
 // Prefixes spread over the table: a code prefix of 100 products (LP00879 for
 // LP0087900 to LP0087999), a bar-code prefix of 10 products' 20 units
 // (9900000879 for the units of products 8790 to 8799).
-QString codePrefix(int i) { return QStringLiteral("LP0%1").arg((i * 379) % 1000, 4, 10, QLatin1Char('0')); }
-QString barPrefix(int i) { return QStringLiteral("9900000%1").arg((i * 379) % 9000 + 1000, 4, 10, QLatin1Char('0')); }
+QString codePrefix(int i)
+{
+    return QStringLiteral("LP0%1").arg((i * 379) % 1000, 4, 10, QLatin1Char('0'));
+}
+QString barPrefix(int i)
+{
+    return QStringLiteral("9900000%1").arg((i * 379) % 9000 + 1000, 4, 10, QLatin1Char('0'));
+}
 // "รายการที่ 4567" is in eleven names (4567, 45670 to 45679).
-QString rareName(int i) { return QStringLiteral("รายการที่ %1").arg((i * 379) % 9000 + 1000); }
+QString rareName(int i)
+{
+    return QStringLiteral("รายการที่ %1").arg((i * 379) % 9000 + 1000);
+}
 
 void BM_ProductSearchCode(benchmark::State& s, const Engine* e)
 {
@@ -97,8 +106,10 @@ void BM_ProductNameWithoutIndex(benchmark::State& state, const Engine* e)
     useEngine(*e);
     db::Database& db = TDM::instance().database();
     const QString like = db.engine() == db::Engine::SQLite ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
-    db::Query q(db, QStringLiteral("SELECT p.Id, p.Code, p.ThaiName FROM Product p WHERE p.ThaiName %1 :Name "
-                                   "ORDER BY p.Code LIMIT 100").arg(like));
+    db::Query q(db,
+                QStringLiteral("SELECT p.Id, p.Code, p.ThaiName FROM Product p WHERE p.ThaiName %1 :Name "
+                               "ORDER BY p.Code LIMIT 100")
+                    .arg(like));
     int i = 0;
     for (auto _ : state) {
         q.bind(QStringLiteral("Name"), u'%' + rareName(++i) + u'%').open();
@@ -154,13 +165,16 @@ int main(int argc, char** argv)
     if (!pg.isEmpty()) {
         db::ServerName s = db::ServerName::parse(pg);
         s.databasePrefix = QStringLiteral("benchsearches_");
-        dropLarge(s);  // a run cut short leaves them behind
+        dropLarge(s); // a run cut short leaves them behind
         g_engines.push_back(makeEngine("PostgreSQL", s));
     }
     const std::pair<const char*, void (*)(benchmark::State&, const Engine*)> benches[] = {
-        {"BM_ProductSearchCode", BM_ProductSearchCode},       {"BM_BarCodeSearchCode", BM_BarCodeSearchCode},
-        {"BM_ProductSearchName", BM_ProductSearchName},       {"BM_ProductSearchNameCommon", BM_ProductSearchNameCommon},
-        {"BM_ProductNameWithoutIndex", BM_ProductNameWithoutIndex}, {"BM_OpenProductSearch", BM_OpenProductSearch},
+        {"BM_ProductSearchCode", BM_ProductSearchCode},
+        {"BM_BarCodeSearchCode", BM_BarCodeSearchCode},
+        {"BM_ProductSearchName", BM_ProductSearchName},
+        {"BM_ProductSearchNameCommon", BM_ProductSearchNameCommon},
+        {"BM_ProductNameWithoutIndex", BM_ProductNameWithoutIndex},
+        {"BM_OpenProductSearch", BM_OpenProductSearch},
     };
     for (const Engine& e : g_engines)
         for (const auto& [name, f] : benches)

@@ -68,7 +68,8 @@ QString VendorRule::condition(const QString& alias, QVariantHash& params) const
     if (activeOnly)
         c << QStringLiteral("%1VendorCurrentStatus = 'A'").arg(a);
     if (productFilter > 0) {
-        c << QStringLiteral("%1Id IN (SELECT o.Vendor FROM ProductVendorOther o WHERE o.Product = :RuleProduct)").arg(a);
+        c << QStringLiteral("%1Id IN (SELECT o.Vendor FROM ProductVendorOther o WHERE o.Product = :RuleProduct)")
+                 .arg(a);
         params.insert(QStringLiteral("RuleProduct"), productFilter);
     }
     return c.join(QStringLiteral(" AND "));

@@ -21,11 +21,13 @@ const QString HeadConnection = QStringLiteral("DBHead");
 // The columns a head-office customer brings with it; the three ids among them
 // (group, salesman, province) are translated by code.
 const char* const kCopied[] = {
-    "Code", "Name", "NameShort", "TaxNumber", "TaxCode", "Address1", "Address2", "Address3", "ZIPCode", "PhoneNo",
-    "FaxNo", "OpenAccount", "DueDays", "CreditLimit", "Transport", "PriceLevel", "DirectCus", "Remark", "Picture",
-    "LocalCustomer", "DropCredit", "Blocked", "Email", "Website", "AddDate", "Currency", "fob", "statementperiod",
-    "billperiod", "chqperiod", "NameEng", "DiscountStr", "DistanceKm", "DistanceCost", "PictureMap", "DiscName1",
-    "DiscName2", "DiscName3", "DiscRate1", "DiscRate2", "DiscRate3", "CustomerOther", "BranchHead", "BranchCode", "Zone",
+    "Code",       "Name",       "NameShort", "TaxNumber",   "TaxCode",     "Address1",      "Address2",
+    "Address3",   "ZIPCode",    "PhoneNo",   "FaxNo",       "OpenAccount", "DueDays",       "CreditLimit",
+    "Transport",  "PriceLevel", "DirectCus", "Remark",      "Picture",     "LocalCustomer", "DropCredit",
+    "Blocked",    "Email",      "Website",   "AddDate",     "Currency",    "fob",           "statementperiod",
+    "billperiod", "chqperiod",  "NameEng",   "DiscountStr", "DistanceKm",  "DistanceCost",  "PictureMap",
+    "DiscName1",  "DiscName2",  "DiscName3", "DiscRate1",   "DiscRate2",   "DiscRate3",     "CustomerOther",
+    "BranchHead", "BranchCode", "Zone",
 };
 
 QVariant firstId(db::Database& db, const QString& table, const QString& code)
@@ -44,8 +46,9 @@ QVariant provinceId(db::Database& db, const QString& code, const QString& descri
     db::Query q(db, QStringLiteral("SELECT Id FROM Misc WHERE GroupCode = 'CITY' AND Code = :Code"));
     if (!q.bind(QStringLiteral("Code"), code).open().isEmpty())
         return q.field(QStringLiteral("Id")).variant();
-    db::Query(db, QStringLiteral("INSERT INTO Misc (GroupCode, Code, Description, Blocked) "
-                                 "VALUES ('CITY', :Code, :Description, 'N')"))
+    db::Query(db,
+              QStringLiteral("INSERT INTO Misc (GroupCode, Code, Description, Blocked) "
+                             "VALUES ('CITY', :Code, :Description, 'N')"))
         .bind(QStringLiteral("Code"), code)
         .bind(QStringLiteral("Description"), description)
         .exec();
@@ -82,7 +85,8 @@ HeadOfficeAddress headOfficeAddress()
         a.server = db::ServerName::parse(where);
     } else {
         // A host (and port) of a server like the company's own.
-        a.server = company.engine == db::Engine::PostgreSQL ? company : db::ServerName::parse(QStringLiteral("postgresql://"));
+        a.server = company.engine == db::Engine::PostgreSQL ? company
+                                                            : db::ServerName::parse(QStringLiteral("postgresql://"));
         a.server.engine = db::Engine::PostgreSQL;
         a.server.host = where.section(u':', 0, 0);
         const int port = where.section(u':', 1, 1).toInt();
@@ -128,11 +132,12 @@ db::Database* connectHeadOffice()
 
 bool copyCustomerFromHeadOffice(db::Database& head, const QString& code)
 {
-    db::Query h(head, QStringLiteral(
-                          "SELECT c.*, g.Code AS HeadGroupCode, s.Code AS HeadSalesmanCode, m.Code AS HeadProvinceCode, "
-                          "m.Description AS HeadProvinceName FROM Customer c "
-                          "LEFT JOIN CustomerGroup g ON g.Id = c.CustomerGroup LEFT JOIN Salesman s ON s.Id = c.Salesman "
-                          "LEFT JOIN Misc m ON m.Id = c.Province WHERE c.Code = :Code"));
+    db::Query h(
+        head,
+        QStringLiteral("SELECT c.*, g.Code AS HeadGroupCode, s.Code AS HeadSalesmanCode, m.Code AS HeadProvinceCode, "
+                       "m.Description AS HeadProvinceName FROM Customer c "
+                       "LEFT JOIN CustomerGroup g ON g.Id = c.CustomerGroup LEFT JOIN Salesman s ON s.Id = c.Salesman "
+                       "LEFT JOIN Misc m ON m.Id = c.Province WHERE c.Code = :Code"));
     if (h.bind(QStringLiteral("Code"), code.trimmed().toUpper()).open().isEmpty())
         return false;
 
@@ -152,8 +157,9 @@ bool copyCustomerFromHeadOffice(db::Database& head, const QString& code)
                   firstId(local, QStringLiteral("CustomerGroup"), h.field(QStringLiteral("HeadGroupCode")).asString()));
     values.insert(QStringLiteral("Salesman"),
                   firstId(local, QStringLiteral("Salesman"), h.field(QStringLiteral("HeadSalesmanCode")).asString()));
-    values.insert(QStringLiteral("Province"), provinceId(local, h.field(QStringLiteral("HeadProvinceCode")).asString(),
-                                                         h.field(QStringLiteral("HeadProvinceName")).asString()));
+    values.insert(QStringLiteral("Province"),
+                  provinceId(local, h.field(QStringLiteral("HeadProvinceCode")).asString(),
+                             h.field(QStringLiteral("HeadProvinceName")).asString()));
 
     db::Query existing(local, QStringLiteral("SELECT Id FROM Customer WHERE Code = :Code"));
     existing.bind(QStringLiteral("Code"), values.value(QStringLiteral("Code"))).open();

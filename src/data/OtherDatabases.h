@@ -11,7 +11,7 @@ namespace meridox {
 
 namespace db {
 class Database;
-}
+} // namespace db
 
 // The connection to the distribution centre's database on the company's
 // server ("DBNorla"); nullptr when the server has no such database.

@@ -7,7 +7,7 @@ namespace meridox {
 
 namespace db {
 class Database;
-}
+} // namespace db
 
 // Removes the header `id` of `headerTable` (e.g. "MrHd") when it is still
 // there and cancelled (DelFlag "Y"), with the rows of the tables that hang

@@ -10,7 +10,7 @@ namespace meridox {
 
 namespace db {
 class Database;
-}
+} // namespace db
 
 struct Session {
     // Command line.

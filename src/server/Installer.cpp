@@ -253,7 +253,8 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
                 tables << q(step.table);
             // An index kept as a table of its own is listed under its own name.
             if (step.kind == schema::UpgradeStep::Kind::TextIndex) {
-                const auto [kind, name] = db.dialect().textIndexObject(matchOf(step), q(step.table), q(step.column.name));
+                const auto [kind, name] = db.dialect().textIndexObject(matchOf(step), q(step.table),
+                                                                       q(step.column.name));
                 if (kind == u'T')
                     tables << name;
             }

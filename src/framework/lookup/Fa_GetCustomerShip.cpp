@@ -16,7 +16,8 @@ TFaGetCustomerShip::TFaGetCustomerShip(ui::DataSource* address, QWidget* parent)
     UseShipAddr = new QCheckBox(QStringLiteral("ส่งสินค้าตามที่อยู่ด้านล่าง"), this);
     UseShipAddr->setObjectName(QStringLiteral("UseShipAddr"));
     l->addWidget(UseShipAddr, 0, 0, 1, 4);
-    auto edit = [this, address, l](const char* name, const char* field, const char* caption, int row, int col, int span) {
+    auto edit = [this, address, l](const char* name, const char* field, const char* caption, int row, int col,
+                                   int span) {
         auto* e = new ui::DbEdit(address, QString::fromLatin1(field), this);
         e->setObjectName(QString::fromLatin1(name));
         if (caption[0]) {

@@ -12,7 +12,7 @@
 
 namespace meridox {
 class DocumentWindow;
-}
+} // namespace meridox
 
 namespace meridox::lookup {
 

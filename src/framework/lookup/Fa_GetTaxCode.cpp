@@ -25,7 +25,8 @@ TFaGetTaxCode::TFaGetTaxCode(ui::DataSource* header, const QString& column, QWid
         if (m_loading || i < 0)
             return;
         db::DataSet& ds = m_header->dataSet();
-        if (!ds.eof() && ds.hasField(m_column) && ds.field(m_column).asInteger() != ListTaxCode->itemData(i).toLongLong())
+        if (!ds.eof() && ds.hasField(m_column)
+            && ds.field(m_column).asInteger() != ListTaxCode->itemData(i).toLongLong())
             m_header->setField(m_column, ListTaxCode->itemData(i));
     });
     for (auto signal : {&ui::DataSource::changed, &ui::DataSource::moved})

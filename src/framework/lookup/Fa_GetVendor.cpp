@@ -7,7 +7,8 @@ namespace meridox::lookup {
 
 namespace {
 
-const char* const kVendorRow = R"(SELECT v.Id, v.Code, v.Name, v.Blocked, v.HeadCode, v.Customer, v.TaxNumber, v.TaxCode,
+const char* const kVendorRow =
+    R"(SELECT v.Id, v.Code, v.Name, v.Blocked, v.HeadCode, v.Customer, v.TaxNumber, v.TaxCode,
        v.DueDays, v.ReplenishmentType, v.OpenAccount, v.CreditLimit, v.DirectVendor, t.Rate AS TaxRate, v.POCurrencyId,
        v.VendorCurrency, v.Address1, v.Address2, v.Address3, v.ZipCode, v.Province, v.Price_IE, v.PaymentChannel,
        v.ShipAddr1, v.ShipAddr2, v.ShipAddr3, v.ShipProvince, v.ShipZipCode, v.ShipPhone, v.LeadTimeDelivery

@@ -18,7 +18,10 @@ namespace meridox::lookup {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 LookupSpec spec(const char* frameClass, const char* caption, const char* captionEn, const char* input,
                 const char* button, const char* table, const char* code, const char* description, const char* filter,
@@ -72,8 +75,9 @@ QHash<QString, LookupSpec> buildSpecs()
     warehouse.onEnter = [](TFaLookup& f) {
         // Only the user's own warehouses, where the company keeps them apart.
         if (TDM::instance().config(QStringLiteral("CheckUserWarehouseFlag")).isYes())
-            f.edit()->setFilter(QStringLiteral("Id IN (SELECT uw.Warehouse FROM UserWarehouse uw WHERE uw.UserName = :FrameUser)"),
-                                {{QStringLiteral("FrameUser"), Session::current().UserId}});
+            f.edit()->setFilter(
+                QStringLiteral("Id IN (SELECT uw.Warehouse FROM UserWarehouse uw WHERE uw.UserName = :FrameUser)"),
+                {{QStringLiteral("FrameUser"), Session::current().UserId}});
         else
             f.edit()->setFilter(QString());
     };
@@ -83,8 +87,8 @@ QHash<QString, LookupSpec> buildSpecs()
     };
     all << warehouse;
 
-    LookupSpec lot = spec("TFaGetLotNo", "LotNo", "Lot No.", "LotNo", "BtLotNo", "LotNo", "Code", "Description", "", false,
-                          "LotNo", "TFrSearchLotNo");
+    LookupSpec lot = spec("TFaGetLotNo", "LotNo", "Lot No.", "LotNo", "BtLotNo", "LotNo", "Code", "Description", "",
+                          false, "LotNo", "TFrSearchLotNo");
     lot.onFound = [](TFaLookup& f) {
         // An expired lot is refused, with the lookup's own message.
         QDate date = f.setting(QStringLiteral("ValidOnDate")).toDate();
@@ -109,18 +113,19 @@ QHash<QString, LookupSpec> buildSpecs()
                 false, "Employee", "TFrSearchEmployee");
     all << spec("TFaGetPrettyCash", "รหัสเงินสดย่อย/เงินทดรองจ่าย", "Petty cash", "PrettyCash", "BtPrettyCash", "PrettyCash",
                 "Code", "Description", "", false, "PrettyCash", "TFrSearchPrettyCash");
-    LookupSpec budget = spec("TFaGetBudgetNo", "รหัสงบประมาณ", "Budget No.", "BudgetNo", "BtBudgetNo", "Budget", "BudgetNo",
-                             "BudgetDesc", "", true, "BudgetNo", "TFrSearchBudget");
+    LookupSpec budget = spec("TFaGetBudgetNo", "รหัสงบประมาณ", "Budget No.", "BudgetNo", "BtBudgetNo", "Budget",
+                             "BudgetNo", "BudgetDesc", "", true, "BudgetNo", "TFrSearchBudget");
     budget.writesCode = true;
     all << budget;
-    LookupSpec salesman = spec("TFaGetSalesman", "รหัสพนักงานขาย", "Salesman", "Salesman", "BtSalesman", "Salesman", "Code",
-                               "Name", "Status = 'Y'", false, "Salesman", "TF_SearchSalesman");
+    LookupSpec salesman = spec("TFaGetSalesman", "รหัสพนักงานขาย", "Salesman", "Salesman", "BtSalesman", "Salesman",
+                               "Code", "Name", "Status = 'Y'", false, "Salesman", "TF_SearchSalesman");
     salesman.refusedWhen = QStringLiteral("COALESCE(Status, 'N') = 'N'");
     salesman.refusedText = S("พนักงานขาย ถูกระงับไปแล้ว !");
     all << salesman;
-    LookupSpec product = spec("TFaGetProductService", "รหัสสินค้า", "Product", "ProductCode", "BtProduct", "Product", "Code",
-                              "ThaiName", "COALESCE(ProductType, '') <> 'S' AND COALESCE(ProductType, '') <> 'M'", false,
-                              "Product", "TFrSearchProductService");
+    LookupSpec product = spec("TFaGetProductService", "รหัสสินค้า", "Product", "ProductCode", "BtProduct", "Product",
+                              "Code", "ThaiName",
+                              "COALESCE(ProductType, '') <> 'S' AND COALESCE(ProductType, '') <> 'M'", false, "Product",
+                              "TFrSearchProductService");
     // The field takes goods only: its search offers goods only.
     product.searchSettings = {{QStringLiteral("Kind"), QStringLiteral("P")}};
     product.width = 130;
@@ -236,7 +241,7 @@ search::TFrSearch* TFaLookup::makeSearch()
 
 void TFaLookup::BtSearchClick()
 {
-    enter();  // the filter as the field applies it now
+    enter(); // the filter as the field applies it now
     std::unique_ptr<search::TFrSearch> w(makeSearch());
     if (!w)
         return;

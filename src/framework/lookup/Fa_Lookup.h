@@ -21,24 +21,24 @@
 
 namespace meridox::search {
 class TFrSearch;
-}
+} // namespace meridox::search
 
 namespace meridox::lookup {
 
 class TFaLookup;
 
 struct LookupSpec {
-    QString frameClass;                 // "TFaGetDepartment"
+    QString frameClass; // "TFaGetDepartment"
     QString caption, captionEn;
-    QString input, button;              // component names: "Department", "BtDepartment"
+    QString input, button; // component names: "Department", "BtDepartment"
     QString table, idColumn = QStringLiteral("Id"), codeColumn, descriptionColumn;
-    QString filter;                     // the design filter (NULL flags read as "N")
+    QString filter; // the design filter (NULL flags read as "N")
     bool allowEmpty = true;
     bool upperCase = true;
-    bool writesCode = false;            // the column holds the code (BudgetNo, CostNo), not the id
-    QString column;                     // the header column it writes by default
-    QString search;                     // the search window
-    QVariantHash searchSettings;        // given to the search
+    bool writesCode = false;     // the column holds the code (BudgetNo, CostNo), not the id
+    QString column;              // the header column it writes by default
+    QString search;              // the search window
+    QVariantHash searchSettings; // given to the search
     // Why a typed code was not found, told to the user: a condition on the
     // table that the code's row meets (its Blocked flag), and the message.
     QString refusedWhen, refusedText;

@@ -12,24 +12,26 @@ namespace meridox::search {
 namespace {
 
 struct AttrTables {
-    const char* frame;       // the frame's class
-    const char* groups;      // the groups
-    const char* codes;       // the codes of a group
-    const char* attributes;  // a record's attributes
-    const char* owner;       // the record's column in the attributes
-    const char* group;       // the group's column in the attributes
-    const char* codeGroup;   // the group's column in the codes
-    const char* search;      // the code search
+    const char* frame;      // the frame's class
+    const char* groups;     // the groups
+    const char* codes;      // the codes of a group
+    const char* attributes; // a record's attributes
+    const char* owner;      // the record's column in the attributes
+    const char* group;      // the group's column in the attributes
+    const char* codeGroup;  // the group's column in the codes
+    const char* search;     // the code search
 };
 
 const AttrTables& tables(TFaSelectAttr::Kind kind)
 {
-    static const AttrTables vendor{"TFaSelectVendorAttr", "VenAttrGroup", "VenAttrCode", "VendorAttribute", "Vendor",
-                                   "GroupCode", "VenAttrGroup", "TFrSearchVenAttrCode"};
-    static const AttrTables customer{"TFaSelectCustomerAttr", "CusAttrGroup", "CusAttrCode", "CustomerAttribute",
-                                     "Customer", "CusAttrGroup", "CusAttrGroup", "TFrSearchCusAttrCode"};
-    static const AttrTables product{"TFaSelectProdAttr", "ProdAttrGroup", "ProdAttrCode", "ProductAttribute", "Product",
-                                    "ProdAttrGroup", "ProdAttrGroup", "TFrSearchProdAttrCode"};
+    static const AttrTables vendor{
+        "TFaSelectVendorAttr", "VenAttrGroup", "VenAttrCode",         "VendorAttribute", "Vendor",
+        "GroupCode",           "VenAttrGroup", "TFrSearchVenAttrCode"};
+    static const AttrTables customer{
+        "TFaSelectCustomerAttr", "CusAttrGroup", "CusAttrCode",         "CustomerAttribute", "Customer",
+        "CusAttrGroup",          "CusAttrGroup", "TFrSearchCusAttrCode"};
+    static const AttrTables product{"TFaSelectProdAttr", "ProdAttrGroup", "ProdAttrCode",  "ProductAttribute",
+                                    "Product",           "ProdAttrGroup", "ProdAttrGroup", "TFrSearchProdAttrCode"};
     switch (kind) {
     case TFaSelectAttr::Kind::Vendor: return vendor;
     case TFaSelectAttr::Kind::Customer: return customer;
@@ -43,7 +45,7 @@ const AttrTables& tables(TFaSelectAttr::Kind kind)
 TFaSelectAttr::TFaSelectAttr(Kind kind, QWidget* parent) : QFrame(parent), m_kind(kind)
 {
     const AttrTables& t = tables(kind);
-    setObjectName(QString::fromLatin1(t.frame).mid(1));  // FaSelectVendorAttr
+    setObjectName(QString::fromLatin1(t.frame).mid(1)); // FaSelectVendorAttr
     QAttr = std::make_unique<db::DataSet>(
         TDM::instance().database(),
         QStringLiteral("SELECT g.Id, g.Code, g.Description, CAST(NULL AS VARCHAR(30)) AS BeginCode, "
@@ -122,7 +124,8 @@ void TFaSelectAttr::addConditions(SearchQuery& query, const QString& ownerId) co
         const QString end = QAttr->field(r, QStringLiteral("EndCode")).asString().trimmed();
         if (begin.isEmpty() && end.isEmpty())
             continue;
-        QString c = QStringLiteral("EXISTS (SELECT 1 FROM %1 a INNER JOIN %2 c ON c.Id = a.%2 WHERE a.%3 = %4 AND a.%5 = %6")
+        QString c = QStringLiteral(
+                        "EXISTS (SELECT 1 FROM %1 a INNER JOIN %2 c ON c.Id = a.%2 WHERE a.%3 = %4 AND a.%5 = %6")
                         .arg(QLatin1String(t.attributes), QLatin1String(t.codes), QLatin1String(t.owner), ownerId,
                              QLatin1String(t.group), query.param(QAttr->field(r, QStringLiteral("Id")).variant()));
         if (!begin.isEmpty())

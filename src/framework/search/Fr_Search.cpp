@@ -27,7 +27,10 @@ namespace meridox::search {
 
 namespace {
 
-QString S(const char* s) { return QString::fromUtf8(s); }
+QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 bool isEnter(const QKeyEvent* e)
 {
@@ -128,7 +131,7 @@ TFrSearch::TFrSearch(const SearchSpec& spec, QWidget* parent) : QDialog(parent),
         return b;
     };
     BtSearch = button("BtSearch", "ค้นหา");
-    BtSearch->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
+    BtSearch->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     BtOk = button("BtOk", "เลือก");
     BtCancel = button("BtCancel", "ไม่เลือก");
     buttons->addStretch(1);
@@ -277,14 +280,13 @@ QWidget* TFrSearch::makeField(const SearchField& f)
             db::Query q(*m_db, f.choicesSql);
             q.open();
             for (int r = 0; r < q.recordCount(); ++r)
-                c->addItem(q.field(r, QStringLiteral("Text")).asString(), q.field(r, QStringLiteral("Value")).variant());
+                c->addItem(q.field(r, QStringLiteral("Text")).asString(),
+                           q.field(r, QStringLiteral("Value")).variant());
         }
         w = c;
         break;
     }
-    case SearchField::Check:
-        w = new QCheckBox(f.caption, PnHeader);
-        break;
+    case SearchField::Check: w = new QCheckBox(f.caption, PnHeader); break;
     case SearchField::Date: {
         auto* e = new QLineEdit(PnHeader);
         e->setInputMask(QStringLiteral("99/99/9999;_"));
@@ -343,7 +345,8 @@ void TFrSearch::setFieldText(const QString& name, const QString& text)
         if (i >= 0)
             c->setCurrentIndex(i);
     } else if (auto* b = qobject_cast<QCheckBox*>(w))
-        b->setChecked(text.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0 || text == QLatin1String("true"));
+        b->setChecked(text.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0
+                      || text == QLatin1String("true"));
 }
 
 // ---------------------------------------------------------------------------
@@ -552,12 +555,12 @@ void TFrSearch::BtOkClick()
     m_chosenRow = row;
     // A caller may ask for another column than the window's own (remarks hand back their text).
     const QString result = setting(QStringLiteral("ResultColumn")).toString().isEmpty()
-                               ? m_spec.resultColumn
-                               : setting(QStringLiteral("ResultColumn")).toString();
+        ? m_spec.resultColumn
+        : setting(QStringLiteral("ResultColumn")).toString();
     m_result = QSearch->hasField(result) ? QSearch->field(row, result).asString() : QString();
     m_resultId = !m_spec.idColumn.isEmpty() && QSearch->hasField(m_spec.idColumn)
-                     ? QSearch->field(row, m_spec.idColumn).asInteger()
-                     : 0;
+        ? QSearch->field(row, m_spec.idColumn).asInteger()
+        : 0;
     accept();
 }
 
@@ -595,7 +598,7 @@ void TFrSearch::TitleClick(const QString& field)
         }
         const int at = QSearch->isOpen() ? QSearch->fieldIndex(field) : -1;
         m_order = (at >= 0 && at < QSearch->queryFieldCount() ? QString::number(at + 1) : field)
-                  + (m_sortDesc ? QStringLiteral(" Desc") : QString());
+            + (m_sortDesc ? QStringLiteral(" Desc") : QString());
     }
     m_limit = m_spec.pageRows;
     run(false);
@@ -625,7 +628,7 @@ bool TFrSearch::canPurge(int row) const
     if (!QSearch->hasField(QStringLiteral("Id")) || !QSearch->hasField(QStringLiteral("DelFlag")))
         return false;
     return QSearch->field(row, QStringLiteral("Id")).asInteger() > 0
-           && QSearch->field(row, QStringLiteral("DelFlag")).isYes() && Session::current().DeleteRight;
+        && QSearch->field(row, QStringLiteral("DelFlag")).isYes() && Session::current().DeleteRight;
 }
 
 void TFrSearch::PurgeRow(int row)
@@ -657,7 +660,7 @@ void TFrSearch::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (isEnter(e)) {
-        e->accept();  // the key character goes no further
+        e->accept(); // the key character goes no further
         if (focus && (focus == DgSearch || DgSearch->isAncestorOf(focus)))
             BtOkClick();
         else
@@ -692,7 +695,8 @@ bool TFrSearch::eventFilter(QObject* watched, QEvent* e)
         }
         if (m->button() == Qt::LeftButton && !m_spec.checkColumn.isEmpty()) {
             const QModelIndex index = DgSearch->indexAt(m->position().toPoint());
-            if (index.isValid() && DgSearch->columns()[index.column()].field.compare(m_spec.checkColumn, Qt::CaseInsensitive) == 0)
+            if (index.isValid()
+                && DgSearch->columns()[index.column()].field.compare(m_spec.checkColumn, Qt::CaseInsensitive) == 0)
                 toggleTick(index.row());
         }
     }

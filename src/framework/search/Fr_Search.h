@@ -113,14 +113,14 @@ private:
     db::Database* m_db;
     QGridLayout* m_fieldLayout = nullptr;
     QHBoxLayout* m_headerLayout = nullptr;
-    QHash<QString, QWidget*> m_fields;   // by upper-case name
+    QHash<QString, QWidget*> m_fields; // by upper-case name
     QList<QLabel*> m_labels;
     QPointer<QWidget> m_extra;
     QString m_result;
     qint64 m_resultId = 0;
     int m_chosenRow = -1;
-    QString m_order;                     // ORDER BY text of the next search
-    QString m_sortField;                 // the title clicked last; empty: the window's own order
+    QString m_order;     // ORDER BY text of the next search
+    QString m_sortField; // the title clicked last; empty: the window's own order
     bool m_sortDesc = false;
     int m_limit = 0;
     QString m_lastSql;
@@ -136,7 +136,7 @@ TFrSearch* createSearch(const QString& windowClass, QWidget* parent);
 
 // What a caller gets back from a search.
 struct SearchChoice {
-    QString code;  // the result column
+    QString code; // the result column
     qint64 id = 0;
 };
 // Opens the search modally with the caller's settings; nullopt when nothing was chosen.

@@ -13,7 +13,8 @@ namespace meridox::search {
 using db::Match;
 using namespace declare;
 
-TFrSearchLines::TFrSearchLines(const SearchSpec& spec, QString linesSql, QList<ui::GridColumn> lineColumns, QWidget* parent)
+TFrSearchLines::TFrSearchLines(const SearchSpec& spec, QString linesSql, QList<ui::GridColumn> lineColumns,
+                               QWidget* parent)
     : TFrSearch(spec, parent), m_linesSql(std::move(linesSql))
 {
     QSearchHd = QSearch.get();
@@ -127,13 +128,15 @@ TFrSearchLines* TFrSearchLines::makePoDt(QWidget* parent)
     s.select = QStringLiteral("h.Id, h.PoNo, h.PoDate, h.ShipDate, h.SubType, h.Total, h.Reference");
     s.from = QStringLiteral("PoHd h INNER JOIN Vendor v ON v.Id = h.Vendor");
     s.order = QStringLiteral("h.PoNo DESC");
-    s.fields = {codeField({QStringLiteral("h.PoNo")}, Match::Contains, "เลขใบสั่งซื้อ", "PO No."),
-                comboField("CbSubType", "ประเภท", "Subtype", {{S("ทั้งหมด"), QString()}},
-                           {{QStringLiteral("*"), QStringLiteral("h.SubType = :Value")}},
-                           QStringLiteral("SELECT Code AS Value, Code AS Text FROM Misc WHERE UPPER(GroupCode) = 'SUBTYPE' "
-                                          "ORDER BY OrderNo, Code"))};
-    s.columns = {col("PoNo", "เลขที่ใบสั่งซื้อ", 110), dateCol("PoDate", "วันที่"), dateCol("ShipDate", "กำหนดส่ง"),
-                 col("SubType", "ประเภท", 60), money("Total", "ยอดรวม", 100), unsorted(col("Reference", "อ้างอิง", 200))};
+    s.fields = {
+        codeField({QStringLiteral("h.PoNo")}, Match::Contains, "เลขใบสั่งซื้อ", "PO No."),
+        comboField("CbSubType", "ประเภท", "Subtype", {{S("ทั้งหมด"), QString()}},
+                   {{QStringLiteral("*"), QStringLiteral("h.SubType = :Value")}},
+                   QStringLiteral("SELECT Code AS Value, Code AS Text FROM Misc WHERE UPPER(GroupCode) = 'SUBTYPE' "
+                                  "ORDER BY OrderNo, Code"))};
+    s.columns = {col("PoNo", "เลขที่ใบสั่งซื้อ", 110), dateCol("PoDate", "วันที่"),
+                 dateCol("ShipDate", "กำหนดส่ง"), col("SubType", "ประเภท", 60),
+                 money("Total", "ยอดรวม", 100),  unsorted(col("Reference", "อ้างอิง", 200))};
     s.resultColumn = QStringLiteral("PoNo");
     s.idColumn = QStringLiteral("Id");
     s.searchWhenShown = true;
@@ -141,11 +144,12 @@ TFrSearchLines* TFrSearchLines::makePoDt(QWidget* parent)
     s.height = 620;
     s.onChoose = chooseLine;
     s.conditions = [](SearchContext& c) {
-        c.query.where(QStringLiteral("h.Vendor = %1 AND h.PoType = %2 AND COALESCE(h.DelFlag, 'N') <> 'Y' "
-                                     "AND COALESCE(h.Clear, 'N') <> 'Y' AND EXISTS (SELECT 1 FROM PoDt o WHERE o.PoHd = h.Id "
-                                     "AND COALESCE(o.Clear, 'N') <> 'Y' AND o.BackOrder > 0)")
-                          .arg(c.query.param(c.setting(QStringLiteral("Vendor")).toLongLong()),
-                               c.query.param(c.setting(QStringLiteral("PoType")).toString())));
+        c.query.where(
+            QStringLiteral("h.Vendor = %1 AND h.PoType = %2 AND COALESCE(h.DelFlag, 'N') <> 'Y' "
+                           "AND COALESCE(h.Clear, 'N') <> 'Y' AND EXISTS (SELECT 1 FROM PoDt o WHERE o.PoHd = h.Id "
+                           "AND COALESCE(o.Clear, 'N') <> 'Y' AND o.BackOrder > 0)")
+                .arg(c.query.param(c.setting(QStringLiteral("Vendor")).toLongLong()),
+                     c.query.param(c.setting(QStringLiteral("PoType")).toString())));
         hideImportVendors(c, QStringLiteral("v"));
     };
     return new TFrSearchLines(
@@ -169,8 +173,9 @@ TFrSearchLines* TFrSearchLines::makeMrDt(QWidget* parent, bool distributionCentr
     s.select = QStringLiteral("h.Id, h.MrNo, h.MrDate, h.MrTAXNO, h.Total, h.Remark, h.Clear");
     s.from = QStringLiteral("MrHd h INNER JOIN Vendor v ON v.Id = h.Vendor");
     s.order = QStringLiteral("h.MrNo DESC");
-    s.fields = {codeField({QStringLiteral("h.MrNo")}, Match::Contains, "เลขที่ใบรับ", "Receipt No."),
-                textField("EdTaxNo", "เลขที่ใบกำกับ", "Tax invoice", {QStringLiteral("h.MrTAXNO")}, Match::Contains, 120, true)};
+    s.fields = {
+        codeField({QStringLiteral("h.MrNo")}, Match::Contains, "เลขที่ใบรับ", "Receipt No."),
+        textField("EdTaxNo", "เลขที่ใบกำกับ", "Tax invoice", {QStringLiteral("h.MrTAXNO")}, Match::Contains, 120, true)};
     s.columns = {col("MrNo", "เลขที่ใบรับ", 110), dateCol("MrDate", "วันที่"), col("MrTAXNO", "เลขที่ใบกำกับ", 110),
                  money("Total", "ยอดรวม", 100), unsorted(col("Remark", "หมายเหตุ", 200))};
     s.resultColumn = QStringLiteral("MrNo");
@@ -190,7 +195,8 @@ TFrSearchLines* TFrSearchLines::makeMrDt(QWidget* parent, bool distributionCentr
             // The centre knows the vendor by its code.
             db::Query code(TDM::instance().database(), QStringLiteral("SELECT Code FROM Vendor WHERE Id = :Id"));
             code.bind(QStringLiteral("Id"), vendor).open();
-            c.query.where(QStringLiteral("v.Code = ") + c.query.param(code.isEmpty() ? QString() : code.field(QStringLiteral("Code")).asString()));
+            c.query.where(QStringLiteral("v.Code = ")
+                          + c.query.param(code.isEmpty() ? QString() : code.field(QStringLiteral("Code")).asString()));
             c.query.where(QStringLiteral("h.ToBranchCode = ")
                           + c.query.param(TDM::instance().config(QStringLiteral("BranchCode")).asString().trimmed()));
         } else {
@@ -201,14 +207,15 @@ TFrSearchLines* TFrSearchLines::makeMrDt(QWidget* parent, bool distributionCentr
     };
     auto* w = new TFrSearchLines(
         s,
-        QStringLiteral("SELECT d.Id, d.MrHd, d.MrRecNo, p.Code AS ProductCode, p.ThaiName AS ProductName, u.UnitName, "
-                       "u.BarCode, w.Code AS WhCode, l.Code AS LotCode, sn.Serial, t.Code AS TaxCodeName, d.Quantity, "
-                       "d.Price, d.Discount, ps.PurchaseCode, ps.PurchaseName FROM MrDt d INNER JOIN MrHd h ON h.Id = d.MrHd "
-                       "LEFT JOIN Product p ON p.Id = d.Product LEFT JOIN ProductUnits u ON u.Id = d.ProductUnits "
-                       "LEFT JOIN Warehouse w ON w.Id = d.Warehouse LEFT JOIN LotNo l ON l.Id = d.LotNo "
-                       "LEFT JOIN SerialNo sn ON sn.Id = d.SerialNo LEFT JOIN Tax t ON t.Id = d.TaxCode "
-                       "LEFT JOIN PartSource ps ON ps.ProductUnits = d.ProductUnits AND ps.Vendor = h.Vendor "
-                       "WHERE d.MrHd = :Hd ORDER BY d.MrRecNo"),
+        QStringLiteral(
+            "SELECT d.Id, d.MrHd, d.MrRecNo, p.Code AS ProductCode, p.ThaiName AS ProductName, u.UnitName, "
+            "u.BarCode, w.Code AS WhCode, l.Code AS LotCode, sn.Serial, t.Code AS TaxCodeName, d.Quantity, "
+            "d.Price, d.Discount, ps.PurchaseCode, ps.PurchaseName FROM MrDt d INNER JOIN MrHd h ON h.Id = d.MrHd "
+            "LEFT JOIN Product p ON p.Id = d.Product LEFT JOIN ProductUnits u ON u.Id = d.ProductUnits "
+            "LEFT JOIN Warehouse w ON w.Id = d.Warehouse LEFT JOIN LotNo l ON l.Id = d.LotNo "
+            "LEFT JOIN SerialNo sn ON sn.Id = d.SerialNo LEFT JOIN Tax t ON t.Id = d.TaxCode "
+            "LEFT JOIN PartSource ps ON ps.ProductUnits = d.ProductUnits AND ps.Vendor = h.Vendor "
+            "WHERE d.MrHd = :Hd ORDER BY d.MrRecNo"),
         {line("ProductCode", "รหัสสินค้า", 110), line("ProductName", "ชื่อสินค้า", 240), line("UnitName", "หน่วย", 60),
          line("WhCode", "คลัง", 60), line("LotCode", "Lot No.", 80), line("Serial", "Serial No.", 90),
          line("Quantity", "จำนวน", 70, ui::GridColumn::Number), line("Price", "ราคา", 80, ui::GridColumn::Number),
@@ -224,12 +231,16 @@ TFrSearchLines* TFrSearchLines::makeMrDt(QWidget* parent, bool distributionCentr
                 const char* key;
             } maps[] = {
                 {"LocalProduct", "SELECT Id FROM Product WHERE Code = :K", "ProductCode"},
-                {"LocalProductUnits", "SELECT u.Id FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
-                                      "WHERE u.BarCode = :K AND p.Code = :P", "BarCode"},
+                {"LocalProductUnits",
+                 "SELECT u.Id FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
+                 "WHERE u.BarCode = :K AND p.Code = :P",
+                 "BarCode"},
                 {"LocalTaxCode", "SELECT Id FROM Tax WHERE Code = :K", "TaxCodeName"},
                 {"LocalLotNo", "SELECT Id FROM LotNo WHERE Code = :K", "LotCode"},
-                {"LocalSerialNo", "SELECT s.Id FROM SerialNo s JOIN Product p ON p.Id = s.Product "
-                                  "WHERE s.Serial = :K AND p.Code = :P", "Serial"},
+                {"LocalSerialNo",
+                 "SELECT s.Id FROM SerialNo s JOIN Product p ON p.Id = s.Product "
+                 "WHERE s.Serial = :K AND p.Code = :P",
+                 "Serial"},
             };
             for (const auto& m : maps)
                 lines.addField(QString::fromLatin1(m.field), QMetaType::LongLong);
@@ -238,11 +249,13 @@ TFrSearchLines* TFrSearchLines::makeMrDt(QWidget* parent, bool distributionCentr
                 for (const auto& m : maps) {
                     db::Query q(local, QString::fromLatin1(m.sql));
                     for (const QString& p : q.paramNames())
-                        q.bind(p, p.compare(QLatin1String("K"), Qt::CaseInsensitive) == 0
-                                      ? lines.field(r, QString::fromLatin1(m.key)).variant()
-                                      : lines.field(r, QStringLiteral("ProductCode")).variant());
+                        q.bind(p,
+                               p.compare(QLatin1String("K"), Qt::CaseInsensitive) == 0
+                                   ? lines.field(r, QString::fromLatin1(m.key)).variant()
+                                   : lines.field(r, QStringLiteral("ProductCode")).variant());
                     q.open();
-                    lines.setField(r, QString::fromLatin1(m.field), q.isEmpty() ? QVariant() : q.field(QStringLiteral("Id")).variant());
+                    lines.setField(r, QString::fromLatin1(m.field),
+                                   q.isEmpty() ? QVariant() : q.field(QStringLiteral("Id")).variant());
                 }
         };
     return w;

@@ -14,7 +14,8 @@ class TFrSearchLines : public TFrSearch {
     Q_OBJECT
 public:
     // `linesSql` selects the lines of the document bound as :Hd.
-    TFrSearchLines(const SearchSpec& spec, QString linesSql, QList<ui::GridColumn> lineColumns, QWidget* parent = nullptr);
+    TFrSearchLines(const SearchSpec& spec, QString linesSql, QList<ui::GridColumn> lineColumns,
+                   QWidget* parent = nullptr);
     ~TFrSearchLines() override;
 
     // PoDt: settings Vendor (id), PoType. MrDt: settings Vendor (id), Kind.

@@ -35,8 +35,9 @@ SearchSpec TFrSearchVendor::declaration()
                 textField("EdName", "ชื่อ", "Name", {QStringLiteral("v.Name")}, Match::Contains, 260)};
     s.fields[1].remembered = true;
     s.columns = {col("Code", "รหัส", 90, "v.Code"), col("Name", "ชื่อเจ้าหนี้", 280, "v.Name"),
-                 col("DueDays", "เครดิต", 50), unsorted(col("Remark", "หมายเหตุ", 160)), col("PhoneNo", "โทรศัพท์", 110),
-                 col("FaxNo", "แฟกซ์", 100), col("Attention", "ผู้ติดต่อ", 140)};
+                 col("DueDays", "เครดิต", 50),      unsorted(col("Remark", "หมายเหตุ", 160)),
+                 col("PhoneNo", "โทรศัพท์", 110),    col("FaxNo", "แฟกซ์", 100),
+                 col("Attention", "ผู้ติดต่อ", 140)};
     s.resultColumn = QStringLiteral("CODE");
     s.typingPauseMs = 300;
     s.width = 1000;
@@ -56,7 +57,8 @@ void TFrSearchVendor::FormShow()
     TFrSearch::FormShow();
     // Some users of the KWT installation may only buy from the "Z" vendors.
     const QString user = Session::current().UserCode.trimmed().toUpper();
-    if (isInstallation(QStringLiteral("KWT")) && (user.startsWith(QLatin1String("AMS")) || user.startsWith(QLatin1String("STD")))) {
+    if (isInstallation(QStringLiteral("KWT"))
+        && (user.startsWith(QLatin1String("AMS")) || user.startsWith(QLatin1String("STD")))) {
         Code->setText(QStringLiteral("Z"));
         Code->setReadOnly(true);
     }
@@ -85,14 +87,17 @@ SearchSpec TF_SearchCustomer::declaration(const QString& windowClass, db::Databa
     SearchSpec s;
     s.windowClass = windowClass;
     s.caption = S("ค้นหาลูกค้า/สมาชิก");
-    s.select = QStringLiteral("c.Id, c.Code, c.Name, c.NameEng, c.Address1, c.Address2, p.Code AS ProvinceCode, "
-                              "p.Description AS ProvinceName, m.Code AS SalesmanCode, m.Name AS SalesmanName, c.PhoneNo, "
-                              "c.FaxNo, c.Blocked");
-    s.from = QStringLiteral("Customer c LEFT JOIN Misc p ON p.Id = c.Province LEFT JOIN Salesman m ON m.Id = c.Salesman");
+    s.select = QStringLiteral(
+        "c.Id, c.Code, c.Name, c.NameEng, c.Address1, c.Address2, p.Code AS ProvinceCode, "
+        "p.Description AS ProvinceName, m.Code AS SalesmanCode, m.Name AS SalesmanName, c.PhoneNo, "
+        "c.FaxNo, c.Blocked");
+    s.from = QStringLiteral(
+        "Customer c LEFT JOIN Misc p ON p.Id = c.Province LEFT JOIN Salesman m ON m.Id = c.Salesman");
     s.order = QStringLiteral("c.Code");
     s.sort = SearchSpec::Sort::Fixed;
     s.fields = {codeField({QStringLiteral("c.Code")}, Match::Prefix),
-                textField("EdName", "ชื่อ", "Name", {QStringLiteral("c.Name"), QStringLiteral("c.NameEng")}, Match::Contains, 220),
+                textField("EdName", "ชื่อ", "Name", {QStringLiteral("c.Name"), QStringLiteral("c.NameEng")},
+                          Match::Contains, 220),
                 textField("EdPhone", "โทรศัพท์", "Phone", {QStringLiteral("c.PhoneNo")}, Match::Contains, 110),
                 textField("EdFax", "แฟกซ์", "Fax", {QStringLiteral("c.FaxNo")}, Match::Contains, 110),
                 textField("EdProvince", "จังหวัด", "Province", {QStringLiteral("p.Code")}, Match::Equal, 80, true),
@@ -100,9 +105,13 @@ SearchSpec TF_SearchCustomer::declaration(const QString& windowClass, db::Databa
                 checkField("CbBlocked", "แสดงลูกค้าที่ระงับ", {}, QStringLiteral("COALESCE(c.Blocked, 'N') <> 'Y'"))};
     s.fields[1].remembered = true;
     s.fields[6].preset = QStringLiteral("BlockedToo");
-    s.columns = {col("Code", "รหัส", 90, "c.Code"), col("Name", "ชื่อลูกค้า", 230, "c.Name"),
-                 col("NameEng", "ชื่อภาษาอังกฤษ", 160, "c.NameEng"), unsorted(col("Address1", "ที่อยู่", 200)),
-                 col("ProvinceName", "จังหวัด", 100), col("SalesmanName", "พนักงานขาย", 110), col("PhoneNo", "โทรศัพท์", 100),
+    s.columns = {col("Code", "รหัส", 90, "c.Code"),
+                 col("Name", "ชื่อลูกค้า", 230, "c.Name"),
+                 col("NameEng", "ชื่อภาษาอังกฤษ", 160, "c.NameEng"),
+                 unsorted(col("Address1", "ที่อยู่", 200)),
+                 col("ProvinceName", "จังหวัด", 100),
+                 col("SalesmanName", "พนักงานขาย", 110),
+                 col("PhoneNo", "โทรศัพท์", 100),
                  col("FaxNo", "แฟกซ์", 90)};
     s.resultColumn = QStringLiteral("Code");
     s.typingPauseMs = 300;
@@ -171,18 +180,20 @@ SearchSpec TFrSearchProductService::declaration(bool view)
         "(SELECT SUM(w.Quantity - COALESCE(w.FinishQuantity, 0)) FROM WorkOrderHd w WHERE w.Product = p.Id "
         "AND COALESCE(w.DelFlag, 'N') <> 'Y' AND COALESCE(w.Clear, 'N') <> 'Y') AS InProduction, "
         "(SELECT SUM(d.BackOrder * d.Fraction) FROM PoDt d INNER JOIN PoHd h ON h.Id = d.PoHd WHERE d.Product = p.Id "
-        "AND COALESCE(h.DelFlag, 'N') <> 'Y' AND COALESCE(h.Clear, 'N') <> 'Y' AND COALESCE(d.Clear, 'N') <> 'Y') AS BackOrder, "
+        "AND COALESCE(h.DelFlag, 'N') <> 'Y' AND COALESCE(h.Clear, 'N') <> 'Y' AND COALESCE(d.Clear, 'N') <> 'Y') AS "
+        "BackOrder, "
         "0 AS Reserved, "
-        "(SELECT SUM((q.Quantity - COALESCE(q.Received, 0)) * q.Fraction) FROM PoRQDt q INNER JOIN PoRQHd r ON r.Id = q.PoRQHd "
+        "(SELECT SUM((q.Quantity - COALESCE(q.Received, 0)) * q.Fraction) FROM PoRQDt q INNER JOIN PoRQHd r ON r.Id = "
+        "q.PoRQHd "
         "WHERE q.Product = p.Id AND COALESCE(r.DelFlag, 'N') <> 'Y' AND COALESCE(q.Clear, 'N') <> 'Y') AS Awaited");
     s.from = view ? QStringLiteral("ProductView p") : QStringLiteral("Product p");
     s.order = QStringLiteral("p.Code");
     s.sort = SearchSpec::Sort::Fixed;
     SearchField code = codeField({QStringLiteral("p.Code")}, Match::Prefix);
-    code.columns.clear();  // matched by the chosen method
+    code.columns.clear(); // matched by the chosen method
     SearchField name = indexedField("EdName", "ชื่อสินค้า", "Name", "p.ThaiName", "p.Id", "Product", "ThaiName", 260);
     name.remembered = true;
-    if (view)  // the view has no index of its own: its names are looked for in the rows
+    if (view) // the view has no index of its own: its names are looked for in the rows
         name.indexTable.clear();
     ui::ValueMap kinds{{QStringLiteral("All"), QStringLiteral("A")},
                        {QStringLiteral("Trade Product"), QStringLiteral("P")},
@@ -190,22 +201,28 @@ SearchSpec TFrSearchProductService::declaration(bool view)
                        {QStringLiteral("Misc"), QStringLiteral("M")},
                        {QStringLiteral("Raw Material"), QStringLiteral("R")},
                        {QStringLiteral("Finish Good/Raw Material"), QStringLiteral("B")}};
-    s.fields = {code,
-                name,
-                comboField("CbKind", "ประเภท", "Kind", kinds, kindConditions(), {}, 180),
-                comboField("CbMethod", "วิธีค้นรหัส", "Code search",
-                           {{QStringLiteral("Start With"), QStringLiteral("1")}, {QStringLiteral("Consist Of"), QStringLiteral("2")}},
-                           {}, {}, 120),
-                comboField("CbGroup", "กลุ่มสินค้า", "Group", {{S("ทั้งหมด"), QString()}},
-                           {{QStringLiteral("*"), QStringLiteral("p.Id IN (SELECT g.Id FROM Product g WHERE g.ProductGroup = "
-                                                                 "(SELECT m.Id FROM Misc m WHERE m.GroupCode = 'PGROUP' AND m.Code = :Value))")}},
-                           QStringLiteral("SELECT Code AS Value, Description AS Text FROM Misc WHERE GroupCode = 'PGROUP' "
-                                          "ORDER BY OrderNo, Code"),
-                           180)};
-    s.columns = {col("Code", "รหัสสินค้า", 110, "p.Code"), col("ThaiName", "ชื่อสินค้า", 280, "p.ThaiName"),
-                 unsorted(col("Remark", "หมายเหตุ", 120)), col("UnitName", "หน่วย", 60), money("Price", "ราคา", 80),
-                 money("OnHand", "คงเหลือ", 75, "#,##0.##"), money("InProduction", "กำลังผลิต", 75, "#,##0.##"),
-                 money("BackOrder", "ค้างรับ", 75, "#,##0.##"), money("Reserved", "จอง", 60, "#,##0.##"),
+    s.fields = {
+        code, name, comboField("CbKind", "ประเภท", "Kind", kinds, kindConditions(), {}, 180),
+        comboField(
+            "CbMethod", "วิธีค้นรหัส", "Code search",
+            {{QStringLiteral("Start With"), QStringLiteral("1")}, {QStringLiteral("Consist Of"), QStringLiteral("2")}},
+            {}, {}, 120),
+        comboField("CbGroup", "กลุ่มสินค้า", "Group", {{S("ทั้งหมด"), QString()}},
+                   {{QStringLiteral("*"),
+                     QStringLiteral("p.Id IN (SELECT g.Id FROM Product g WHERE g.ProductGroup = "
+                                    "(SELECT m.Id FROM Misc m WHERE m.GroupCode = 'PGROUP' AND m.Code = :Value))")}},
+                   QStringLiteral("SELECT Code AS Value, Description AS Text FROM Misc WHERE GroupCode = 'PGROUP' "
+                                  "ORDER BY OrderNo, Code"),
+                   180)};
+    s.columns = {col("Code", "รหัสสินค้า", 110, "p.Code"),
+                 col("ThaiName", "ชื่อสินค้า", 280, "p.ThaiName"),
+                 unsorted(col("Remark", "หมายเหตุ", 120)),
+                 col("UnitName", "หน่วย", 60),
+                 money("Price", "ราคา", 80),
+                 money("OnHand", "คงเหลือ", 75, "#,##0.##"),
+                 money("InProduction", "กำลังผลิต", 75, "#,##0.##"),
+                 money("BackOrder", "ค้างรับ", 75, "#,##0.##"),
+                 money("Reserved", "จอง", 60, "#,##0.##"),
                  money("Awaited", "รอสั่ง", 60, "#,##0.##")};
     s.resultColumn = QStringLiteral("Code");
     s.idColumn = QStringLiteral("Id");
@@ -241,8 +258,9 @@ void TFrSearchProductService::FormShow()
     setFieldText(QStringLiteral("CbMethod"), method == 2 ? QStringLiteral("2") : QStringLiteral("1"));
     const Session& s = Session::current();
     if (s.configDatabase) {
-        db::Query q(s.configDatabase(), QStringLiteral("SELECT cc.PicturePath FROM CompanyConfig cc "
-                                                       "JOIN DatabaseList d ON d.Company = cc.Company WHERE d.DatabaseName = :Name"));
+        db::Query q(s.configDatabase(),
+                    QStringLiteral("SELECT cc.PicturePath FROM CompanyConfig cc "
+                                   "JOIN DatabaseList d ON d.Company = cc.Company WHERE d.DatabaseName = :Name"));
         q.bind(QStringLiteral("Name"), s.CompanyDbName.trimmed().toUpper()).open();
         m_picturePath = q.isEmpty() ? QString() : q.field(QStringLiteral("PicturePath")).asString().trimmed();
     }
@@ -253,8 +271,9 @@ void TFrSearchProductService::FormShow()
 
 void TFrSearchProductService::addConditions(SearchContext& ctx)
 {
-    const QVariant year = ctx.setting(QStringLiteral("Year")).isValid() ? ctx.setting(QStringLiteral("Year"))
-                                                                        : QVariant(TDM::instance().ServerNow().date().year());
+    const QVariant year = ctx.setting(QStringLiteral("Year")).isValid()
+        ? ctx.setting(QStringLiteral("Year"))
+        : QVariant(TDM::instance().ServerNow().date().year());
     // What the product field refuses is not offered: blocked products and master codes.
     ctx.query.where(QStringLiteral("COALESCE(p.Blocked, 'N') <> 'Y' AND COALESCE(p.MasterCode, 'N') <> 'Y'"),
                     {{QStringLiteral("Year"), year}});
@@ -267,8 +286,8 @@ void TFrSearchProductService::showPicture()
 {
     const int row = QSearch->isOpen() ? QSearch->recNo() : -1;
     const QString file = row >= 0 && row < QSearch->recordCount() && !m_picturePath.isEmpty()
-                             ? QSearch->field(row, QStringLiteral("Picture1")).asString().trimmed()
-                             : QString();
+        ? QSearch->field(row, QStringLiteral("Picture1")).asString().trimmed()
+        : QString();
     const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(QDir(m_picturePath).filePath(file));
     ImgProduct->setVisible(!picture.isNull());
     if (!picture.isNull())

@@ -87,7 +87,8 @@ SearchSpec searchWarehouse()
         else if (location == 2)
             c.query.where(QStringLiteral("w.IsLocation = 'Y'"));
         if (!c.flag(QStringLiteral("IncludeDummy")))
-            c.query.where(QStringLiteral("COALESCE(w.WareGroup, 0) NOT IN (SELECT d.Id FROM Misc d WHERE d.Code = 'DUMMY')"));
+            c.query.where(
+                QStringLiteral("COALESCE(w.WareGroup, 0) NOT IN (SELECT d.Id FROM Misc d WHERE d.Code = 'DUMMY')"));
     };
     return s;
 }
@@ -98,7 +99,8 @@ SearchSpec searchWarehouseOnHand()
     SearchSpec s;
     s.windowClass = QStringLiteral("TF_SearchWareHouseOnHand");
     s.caption = S("ค้นหาคลังสินค้า");
-    s.select = QStringLiteral("k.Warehouse AS Id, k.Code, k.Name, k.Onhand, k.WaitPO AS BackOrderPo, k.WaitSO AS BackOrderSo");
+    s.select = QStringLiteral(
+        "k.Warehouse AS Id, k.Code, k.Name, k.Onhand, k.WaitPO AS BackOrderPo, k.WaitSO AS BackOrderSo");
     s.from = QStringLiteral("view_currentstock k");
     s.order = QStringLiteral("k.Code, k.Name");
     s.sort = SearchSpec::Sort::Fixed;
@@ -109,7 +111,8 @@ SearchSpec searchWarehouseOnHand()
     s.searchWhenShown = true;
     s.width = 640;
     s.conditions = [](SearchContext& c) {
-        c.query.where(QStringLiteral("k.Product = ") + c.query.param(c.setting(QStringLiteral("Product")).toLongLong()));
+        c.query.where(QStringLiteral("k.Product = ")
+                      + c.query.param(c.setting(QStringLiteral("Product")).toLongLong()));
         const QString location = c.setting(QStringLiteral("Location")).toString();
         if (location == u'Y')
             c.query.where(QStringLiteral("k.IsLocation = 'Y'"));
@@ -118,9 +121,11 @@ SearchSpec searchWarehouseOnHand()
         if (c.flag(QStringLiteral("PositiveOnly")))
             c.query.where(QStringLiteral("k.Onhand > 0"));
         if (TDM::instance().config(QStringLiteral("CheckUserWarehouseFlag")).isYes())
-            c.query.where(QStringLiteral("k.Warehouse IN (SELECT uw.Warehouse FROM UserWarehouse uw WHERE uw.UserName = ")
-                          + c.query.param(Session::current().UserId) + u')');
-        c.query.where(QStringLiteral("COALESCE(k.WareGroup, 0) NOT IN (SELECT d.Id FROM Misc d WHERE d.Code = 'DUMMY')"));
+            c.query.where(
+                QStringLiteral("k.Warehouse IN (SELECT uw.Warehouse FROM UserWarehouse uw WHERE uw.UserName = ")
+                + c.query.param(Session::current().UserId) + u')');
+        c.query.where(
+            QStringLiteral("COALESCE(k.WareGroup, 0) NOT IN (SELECT d.Id FROM Misc d WHERE d.Code = 'DUMMY')"));
     };
     return s;
 }
@@ -145,7 +150,8 @@ SearchSpec searchLot()
     s.conditions = [](SearchContext& c) {
         const QDate d = c.setting(QStringLiteral("ValidOnDate")).toDate();
         if (d.isValid())
-            c.query.where(QStringLiteral("(COALESCE(l.HasExpired, 'N') = 'N' OR l.ExpiredDate >= %1)").arg(c.query.param(d)));
+            c.query.where(
+                QStringLiteral("(COALESCE(l.HasExpired, 'N') = 'N' OR l.ExpiredDate >= %1)").arg(c.query.param(d)));
     };
     return s;
 }
@@ -167,7 +173,8 @@ SearchSpec searchUnit()
     s.searchWhenShown = true;
     s.width = 520;
     s.conditions = [](SearchContext& c) {
-        c.query.where(QStringLiteral("u.Product = ") + c.query.param(c.setting(QStringLiteral("Product")).toLongLong()));
+        c.query.where(QStringLiteral("u.Product = ")
+                      + c.query.param(c.setting(QStringLiteral("Product")).toLongLong()));
         // A unit with any of the asked roles, as the unit field accepts it.
         const unsigned roles = c.setting(QStringLiteral("Roles")).toUInt();
         QStringList any;
@@ -193,7 +200,8 @@ SearchSpec searchBarCode()
         "u.Id, u.BarCode, u.UnitName, p.Id AS ProductId, p.Code, p.ThaiName, "
         "(SELECT SUM(o.quantity) FROM ProductOnHand o WHERE o.product = p.Id AND o.balanceyear = :Year) AS OnHand, "
         "0 AS SaleOrder, "
-        "(SELECT MIN(su.UnitName) FROM ProductUnits su WHERE su.Product = p.Id AND su.SmallUnitFlag = 'Y') AS SmallUnit");
+        "(SELECT MIN(su.UnitName) FROM ProductUnits su WHERE su.Product = p.Id AND su.SmallUnitFlag = 'Y') AS "
+        "SmallUnit");
     s.from = QStringLiteral("ProductUnits u INNER JOIN Product p ON p.Id = u.Product");
     s.order = QStringLiteral("u.BarCode");
     s.sort = SearchSpec::Sort::Fixed;
@@ -201,15 +209,16 @@ SearchSpec searchBarCode()
                 textField("EdProductCode", "รหัสสินค้า", "Product", {QStringLiteral("p.Code")}, Match::Prefix, 120, true),
                 indexedField("EdName", "ชื่อสินค้า", "Name", "p.ThaiName", "p.Id", "Product", "ThaiName")};
     s.columns = {col("BarCode", "Barcode", 130, "u.BarCode"), col("UnitName", "หน่วย", 70),
-                 col("Code", "รหัสสินค้า", 110, "p.Code"), col("ThaiName", "ชื่อสินค้า", 260, "p.ThaiName"),
-                 money("OnHand", "คงเหลือ", 80, "#,##0.##"), unsorted(col("SmallUnit", "หน่วยเล็ก", 60)),
+                 col("Code", "รหัสสินค้า", 110, "p.Code"),       col("ThaiName", "ชื่อสินค้า", 260, "p.ThaiName"),
+                 money("OnHand", "คงเหลือ", 80, "#,##0.##"),   unsorted(col("SmallUnit", "หน่วยเล็ก", 60)),
                  money("SaleOrder", "ค้างส่ง", 70, "#,##0.##")};
     s.resultColumn = QStringLiteral("BarCode");
     s.idColumn = QStringLiteral("ProductId");
     s.width = 900;
     s.conditions = [](SearchContext& c) {
-        const QVariant year = c.setting(QStringLiteral("Year")).isValid() ? c.setting(QStringLiteral("Year"))
-                                                                          : QVariant(TDM::instance().ServerNow().date().year());
+        const QVariant year = c.setting(QStringLiteral("Year")).isValid()
+            ? c.setting(QStringLiteral("Year"))
+            : QVariant(TDM::instance().ServerNow().date().year());
         c.query.where(QStringLiteral("u.BarCode IS NOT NULL"), {{QStringLiteral("Year"), year}});
         if (!c.flag(QStringLiteral("BlockedToo")))
             c.query.where(QStringLiteral("COALESCE(p.Blocked, 'N') <> 'Y'"));
@@ -236,16 +245,17 @@ SearchSpec searchProject()
     SearchSpec s;
     s.windowClass = QStringLiteral("TFrSearchProject");
     s.caption = S("ค้นหา หน่วยงานโครงการ");
-    s.select = QStringLiteral("j.Id, j.Code, j.Description, c.Code AS CustomerCode, c.Name AS CustomerName, j.InputDate, "
-                              "j.Closed, j.Blocked");
+    s.select = QStringLiteral(
+        "j.Id, j.Code, j.Description, c.Code AS CustomerCode, c.Name AS CustomerName, j.InputDate, "
+        "j.Closed, j.Blocked");
     s.from = QStringLiteral("Project j LEFT JOIN Customer c ON c.Id = j.Customer");
     s.order = QStringLiteral("j.InputDate DESC, j.Id DESC");
-    s.fields = {codeField({QStringLiteral("j.Code")}, Match::Contains),
-                textField("EdDescription", "ชื่อโครงการ", "Description", {QStringLiteral("j.Description")},
-                          Match::Contains, 220),
-                textField("EdCustomer", "ชื่อลูกค้า", "Customer", {QStringLiteral("c.Name")}, Match::Contains, 220),
-                checkField("CbClosed", "แสดงโครงการที่ปิดแล้ว", {}, QStringLiteral("COALESCE(j.Closed, 'N') <> 'Y'")),
-                checkField("CbBlocked", "แสดงโครงการที่ระงับ", {}, QStringLiteral("COALESCE(j.Blocked, 'N') <> 'Y'"))};
+    s.fields = {
+        codeField({QStringLiteral("j.Code")}, Match::Contains),
+        textField("EdDescription", "ชื่อโครงการ", "Description", {QStringLiteral("j.Description")}, Match::Contains, 220),
+        textField("EdCustomer", "ชื่อลูกค้า", "Customer", {QStringLiteral("c.Name")}, Match::Contains, 220),
+        checkField("CbClosed", "แสดงโครงการที่ปิดแล้ว", {}, QStringLiteral("COALESCE(j.Closed, 'N') <> 'Y'")),
+        checkField("CbBlocked", "แสดงโครงการที่ระงับ", {}, QStringLiteral("COALESCE(j.Blocked, 'N') <> 'Y'"))};
     s.fields[3].preset = QStringLiteral("ClosedToo");
     s.fields[4].preset = QStringLiteral("BlockedToo");
     s.columns = {col("Code", "รหัสโครงการ", 100), col("Description", "ชื่อโครงการ", 260),
@@ -285,7 +295,8 @@ SearchSpec searchEmployee()
     s.select = QStringLiteral("e.Id, e.code, e.Name, e.EmpPosition");
     s.from = QStringLiteral("Employee e");
     s.order = QStringLiteral("e.code");
-    s.fields = {codeField({QStringLiteral("e.code"), QStringLiteral("e.Name")}, Match::Contains, "ค้นหา", "Search", false)};
+    s.fields = {
+        codeField({QStringLiteral("e.code"), QStringLiteral("e.Name")}, Match::Contains, "ค้นหา", "Search", false)};
     s.fields[0].width = 220;
     s.columns = {col("code", "รหัสพนักงาน", 110), col("Name", "ชื่อพนักงาน", 260), col("EmpPosition", "ตำแหน่ง", 160)};
     s.resultColumn = QStringLiteral("CODE");
@@ -312,7 +323,8 @@ SearchSpec searchEmployee()
 }
 
 // A short list of codes with a description searched anywhere.
-SearchSpec codeList(const char* windowClass, const char* caption, const char* table, const char* order, const char* result)
+SearchSpec codeList(const char* windowClass, const char* caption, const char* table, const char* order,
+                    const char* result)
 {
     SearchSpec s;
     s.windowClass = QString::fromLatin1(windowClass);
@@ -379,23 +391,32 @@ SearchSpec searchWorkOrder()
         "h.Id, h.WorkOrderNo, h.WorkOrderDate, h.BomNo, p.Code AS ProductCode, p.ThaiName AS ProductName, "
         "u.UnitName, h.Quantity, w.Code AS WhCode, c.Code AS CustomerCode, c.Name AS CustomerName, h.DueDate, "
         "h.Approved, h.Clear, h.DelFlag");
-    s.from = QStringLiteral("WorkOrderHd h LEFT JOIN Product p ON p.Id = h.Product "
-                            "LEFT JOIN ProductUnits u ON u.Id = h.ProductUnits LEFT JOIN Warehouse w ON w.Id = h.Warehouse "
-                            "LEFT JOIN Customer c ON c.Id = h.Customer");
+    s.from = QStringLiteral(
+        "WorkOrderHd h LEFT JOIN Product p ON p.Id = h.Product "
+        "LEFT JOIN ProductUnits u ON u.Id = h.ProductUnits LEFT JOIN Warehouse w ON w.Id = h.Warehouse "
+        "LEFT JOIN Customer c ON c.Id = h.Customer");
     s.order = QStringLiteral("h.WorkOrderNo DESC");
     s.fields = {codeField({QStringLiteral("h.WorkOrderNo")}, Match::Contains, "เลขที่สั่งผลิต", "Number"),
-                textField("EdProduct", "สินค้าสำเร็จรูป", "Finished good", {QStringLiteral("p.Code"), QStringLiteral("p.ThaiName")},
-                          Match::Contains, 200),
+                textField("EdProduct", "สินค้าสำเร็จรูป", "Finished good",
+                          {QStringLiteral("p.Code"), QStringLiteral("p.ThaiName")}, Match::Contains, 200),
                 comboField("CbApproved", "อนุมัติ", "Approved", allYesNo("ยังไม่อนุมัติ", "อนุมัติ"),
                            {{QStringLiteral("N"), QStringLiteral("COALESCE(h.Approved, 'N') = 'N'")},
                             {QStringLiteral("Y"), QStringLiteral("h.Approved = 'Y'")}}),
                 comboField("CbClear", "ปิดงาน", "Cleared", allYesNo("ยังไม่ปิด", "ปิดแล้ว"),
                            {{QStringLiteral("N"), QStringLiteral("COALESCE(h.Clear, 'N') <> 'Y'")},
                             {QStringLiteral("Y"), QStringLiteral("h.Clear = 'Y'")}})};
-    s.columns = {col("WorkOrderNo", "เลขที่สั่งผลิต", 100), dateCol("WorkOrderDate", "วันที่"), col("BomNo", "สูตรการผลิต", 90),
-                 col("ProductCode", "รหัสสินค้า", 90), col("ProductName", "ชื่อสินค้า", 200), col("UnitName", "หน่วย", 60),
-                 money("Quantity", "จำนวน", 70, "#,##0.##"), col("WhCode", "คลัง", 60), col("CustomerCode", "ลูกค้า", 80),
-                 dateCol("DueDate", "กำหนดเสร็จ"), col("Approved", "อนุมัติ", 50), col("Clear", "ปิด", 40)};
+    s.columns = {col("WorkOrderNo", "เลขที่สั่งผลิต", 100),
+                 dateCol("WorkOrderDate", "วันที่"),
+                 col("BomNo", "สูตรการผลิต", 90),
+                 col("ProductCode", "รหัสสินค้า", 90),
+                 col("ProductName", "ชื่อสินค้า", 200),
+                 col("UnitName", "หน่วย", 60),
+                 money("Quantity", "จำนวน", 70, "#,##0.##"),
+                 col("WhCode", "คลัง", 60),
+                 col("CustomerCode", "ลูกค้า", 80),
+                 dateCol("DueDate", "กำหนดเสร็จ"),
+                 col("Approved", "อนุมัติ", 50),
+                 col("Clear", "ปิด", 40)};
     s.resultColumn = QStringLiteral("WorkOrderNo");
     s.width = 1060;
     return s;
@@ -422,8 +443,9 @@ SearchSpec searchPaidChq()
     SearchSpec s;
     s.windowClass = QStringLiteral("TFrSearchPaidChq");
     s.caption = S("ค้นหาเช็ค");
-    s.select = QStringLiteral("q.Id, q.ChqNo, q.ChqDueDate, b.Description AS BankName, q.Amount, q.ChqCut, q.ChqReturn, "
-                              "h.PdNo, v.Code AS VendorCode, v.Name AS VendorName");
+    s.select = QStringLiteral(
+        "q.Id, q.ChqNo, q.ChqDueDate, b.Description AS BankName, q.Amount, q.ChqCut, q.ChqReturn, "
+        "h.PdNo, v.Code AS VendorCode, v.Name AS VendorName");
     s.from = QStringLiteral("PaidChq q LEFT JOIN Misc b ON b.Id = q.Bank LEFT JOIN PdHd h ON h.Id = q.PdHd "
                             "LEFT JOIN Vendor v ON v.Id = q.Vendor");
     s.order = QStringLiteral("q.ChqNo");
@@ -434,9 +456,9 @@ SearchSpec searchPaidChq()
                 comboField("CbReturn", "เช็คคืน", "Returned", allYesNo("ไม่คืน", "คืนแล้ว"),
                            {{QStringLiteral("N"), QStringLiteral("COALESCE(q.ChqReturn, 'N') <> 'Y'")},
                             {QStringLiteral("Y"), QStringLiteral("q.ChqReturn = 'Y'")}})};
-    s.columns = {col("ChqNo", "เลขที่เช็ค", 100), dateCol("ChqDueDate", "วันที่เช็ค"), col("BankName", "ธนาคาร", 140),
-                 money("Amount", "จำนวนเงิน", 100), col("ChqCut", "ตัด", 40), col("ChqReturn", "คืน", 40),
-                 col("PdNo", "ใบจ่าย", 100), col("VendorCode", "เจ้าหนี้", 80), col("VendorName", "ชื่อเจ้าหนี้", 200)};
+    s.columns = {col("ChqNo", "เลขที่เช็ค", 100),     dateCol("ChqDueDate", "วันที่เช็ค"), col("BankName", "ธนาคาร", 140),
+                 money("Amount", "จำนวนเงิน", 100), col("ChqCut", "ตัด", 40),         col("ChqReturn", "คืน", 40),
+                 col("PdNo", "ใบจ่าย", 100),        col("VendorCode", "เจ้าหนี้", 80),  col("VendorName", "ชื่อเจ้าหนี้", 200)};
     s.resultColumn = QStringLiteral("ChqNo");
     s.width = 960;
     s.conditions = [](SearchContext& c) { c.query.where(QStringLiteral("COALESCE(q.ChqVoid, 'N') <> 'Y'")); };
@@ -454,7 +476,7 @@ SearchSpec searchPrePaid()
     s.from = QStringLiteral("PrePaid d LEFT JOIN Vendor v ON v.Id = d.Vendor");
     s.order = QStringLiteral("d.PrNo DESC");
     s.fields = {codeField({QStringLiteral("d.PrNo")}, Match::Contains, "เลขที่", "Number")};
-    s.columns = {col("PrNo", "เลขที่ใบมัดจำ", 110), dateCol("PrDate", "วันที่"), col("VendorCode", "เจ้าหนี้", 80),
+    s.columns = {col("PrNo", "เลขที่ใบมัดจำ", 110),    dateCol("PrDate", "วันที่"),       col("VendorCode", "เจ้าหนี้", 80),
                  col("VendorName", "ชื่อเจ้าหนี้", 220), money("Total", "ยอดมัดจำ", 100), money("Balance", "คงเหลือ", 100)};
     s.resultColumn = QStringLiteral("PrNo");
     s.idColumn = QStringLiteral("Id");
@@ -462,7 +484,8 @@ SearchSpec searchPrePaid()
     s.width = 760;
     s.conditions = [](SearchContext& c) {
         if (c.setting(QStringLiteral("Vendor")).toLongLong() > 0)
-            c.query.where(QStringLiteral("d.Vendor = ") + c.query.param(c.setting(QStringLiteral("Vendor")).toLongLong()));
+            c.query.where(QStringLiteral("d.Vendor = ")
+                          + c.query.param(c.setting(QStringLiteral("Vendor")).toLongLong()));
         if (c.flag(QStringLiteral("NotCleared")))
             c.query.where(QStringLiteral("COALESCE(d.Clear, 'N') <> 'Y'"));
     };
@@ -508,7 +531,8 @@ SearchSpec searchAttrCode(const char* windowClass, const char* codeTable, const 
     s.width = 560;
     const QString group = QString::fromLatin1(groupColumn);
     s.conditions = [group](SearchContext& c) {
-        c.query.where(QStringLiteral("a.%1 = %2").arg(group, c.query.param(c.setting(QStringLiteral("Group")).toLongLong())));
+        c.query.where(
+            QStringLiteral("a.%1 = %2").arg(group, c.query.param(c.setting(QStringLiteral("Group")).toLongLong())));
         const bool exact = c.text(QStringLiteral("CbExact")) == u'Y' || c.flag(QStringLiteral("ExactMatch"));
         c.query.match({QStringLiteral("a.Description")}, exact ? Match::Equal : Match::Contains,
                       c.text(QStringLiteral("EdDescription")));
@@ -520,12 +544,26 @@ SearchSpec searchAttrCode(const char* windowClass, const char* codeTable, const 
 
 void addMasterSearches()
 {
-    for (SearchSpec s : {searchMisc(), searchMiscCode(), searchWarehouse(), searchWarehouseOnHand(), searchLot(),
-                         searchUnit(), searchBarCode(), searchProject(), searchProjectItem(), searchEmployee(),
+    for (SearchSpec s : {searchMisc(),
+                         searchMiscCode(),
+                         searchWarehouse(),
+                         searchWarehouseOnHand(),
+                         searchLot(),
+                         searchUnit(),
+                         searchBarCode(),
+                         searchProject(),
+                         searchProjectItem(),
+                         searchEmployee(),
                          codeList("TFrSearchPrettyCash", "ค้นหารหัสเงินสดย่อย/เงินทดรงจ่าย", "PrettyCash", "t.Code", "CODE"),
                          codeList("TFrSearchVCnDnCode", "ค้นหารหัสลดหนี้/เพิ่มหนี้เจ้าหนี้", "VCnDnCode", "t.Code", "Code"),
-                         searchBudget(), searchProcess(), searchWorkOrder(), searchProdMemo(), searchPaidChq(),
-                         searchPrePaid(), searchSalesman(), searchAttrCode("TFrSearchVenAttrCode", "VenAttrCode", "VenAttrGroup"),
+                         searchBudget(),
+                         searchProcess(),
+                         searchWorkOrder(),
+                         searchProdMemo(),
+                         searchPaidChq(),
+                         searchPrePaid(),
+                         searchSalesman(),
+                         searchAttrCode("TFrSearchVenAttrCode", "VenAttrCode", "VenAttrGroup"),
                          searchAttrCode("TFrSearchCusAttrCode", "CusAttrCode", "CusAttrGroup"),
                          searchAttrCode("TFrSearchProdAttrCode", "ProdAttrCode", "ProdAttrGroup")})
         addSearchSpec(std::move(s));

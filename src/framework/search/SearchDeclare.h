@@ -7,7 +7,10 @@
 
 namespace meridox::search::declare {
 
-inline QString S(const char* s) { return QString::fromUtf8(s); }
+inline QString S(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // A column of the list; `order` is its fixed order when the window sorts by fixed orders.
 inline SearchColumn col(const char* field, const char* title, int width, const char* order = "")

@@ -13,7 +13,7 @@
 
 namespace meridox::db {
 class Query;
-}
+} // namespace meridox::db
 
 namespace meridox::search {
 
@@ -21,11 +21,11 @@ class SearchQuery {
 public:
     explicit SearchQuery(db::Database& db);
 
-    QString select;   // the column list
-    QString from;     // tables and joins
-    QString groupBy;  // optional
-    QString orderBy;  // without "ORDER BY"
-    int limit = 0;    // rows fetched; 0: all
+    QString select;  // the column list
+    QString from;    // tables and joins
+    QString groupBy; // optional
+    QString orderBy; // without "ORDER BY"
+    int limit = 0;   // rows fetched; 0: all
 
     const db::Dialect& dialect() const { return *m_dialect; }
     db::Database& database() const { return *m_db; }

@@ -20,9 +20,9 @@ class TFrSearch;
 // One control of the header panel.
 struct SearchField {
     enum Kind { Text, Combo, Check, Date };
-    QString name;               // object name ("Code" for the window's code field)
-    QString caption;            // Thai label; none when empty
-    QString captionEn;          // English label (LanguageThai not set); the Thai one when empty
+    QString name;      // object name ("Code" for the window's code field)
+    QString caption;   // Thai label; none when empty
+    QString captionEn; // English label (LanguageThai not set); the Thai one when empty
     Kind kind = Text;
     // Text: the expressions the typed text is matched with (any of them).
     QStringList columns;
@@ -60,31 +60,31 @@ struct SearchContext {
     TFrSearch& window;
     SearchQuery& query;
     QVariant setting(const QString& name) const;
-    bool flag(const QString& name) const;  // a setting that is true or "Y"
+    bool flag(const QString& name) const; // a setting that is true or "Y"
     // The typed text (trimmed) or the chosen value of a header field.
     QString text(const QString& field) const;
     QVariant value(const QString& field) const;
 };
 
 struct SearchSpec {
-    QString windowClass;        // "TFrSearchVendor"
-    QString caption;            // title
+    QString windowClass; // "TFrSearchVendor"
+    QString caption;     // title
     QString select, from, groupBy;
-    QString order;              // the order when shown (ORDER BY text)
+    QString order; // the order when shown (ORDER BY text)
     // Title sort: Position rewrites the order to the clicked column's position
     // (again: descending, again: ascending); Fixed uses the columns' `order` only.
     enum class Sort { Position, Fixed } sort = Sort::Position;
-    QList<SearchField> fields;  // the code field first, named "Code", unless the window has none
+    QList<SearchField> fields; // the code field first, named "Code", unless the window has none
     QList<SearchColumn> columns;
-    QString resultColumn;       // the value handed back ("MrNo")
-    QString idColumn;           // the id handed back with it, when the window gives one
-    QString headerTable;        // document searches: the table a cancelled row may be purged from
-    bool ownRows = true;        // rows of the company database itself (the purge is offered only then)
+    QString resultColumn; // the value handed back ("MrNo")
+    QString idColumn;     // the id handed back with it, when the window gives one
+    QString headerTable;  // document searches: the table a cancelled row may be purged from
+    bool ownRows = true;  // rows of the company database itself (the purge is offered only then)
     bool searchWhenShown = false;
-    bool viewOnly = false;      // a list to look at: no search or choose button, Esc or the button closes it
-    int pageRows = 100;         // rows fetched at a time (0: every row; windows whose rows are ticked)
-    int typingPauseMs = 0;      // > 0: the search runs by itself this long after the user stops typing
-    QString checkColumn;        // a column the user ticks ("Chk"): several rows are handed back
+    bool viewOnly = false; // a list to look at: no search or choose button, Esc or the button closes it
+    int pageRows = 100;    // rows fetched at a time (0: every row; windows whose rows are ticked)
+    int typingPauseMs = 0; // > 0: the search runs by itself this long after the user stops typing
+    QString checkColumn;   // a column the user ticks ("Chk"): several rows are handed back
     // Filled fields one of which must be given, and what is said when none is.
     QStringList required;
     QString requiredText;

@@ -32,10 +32,10 @@ SearchSpec viewPr()
         "LEFT JOIN PoDt od ON od.PoRQDt = q.Id LEFT JOIN PoHd o ON o.Id = od.PoHd AND COALESCE(o.DelFlag, 'N') <> 'Y' "
         "LEFT JOIN MrDt md ON md.PoDt = od.Id LEFT JOIN MrHd m ON m.Id = md.MrHd AND COALESCE(m.DelFlag, 'N') <> 'Y'");
     s.order = QStringLiteral("q.PoRQRecNo, o.PoNo, m.MrNo");
-    s.columns = {col("ProductCode", "รหัสสินค้า", 100), col("ProductName", "ชื่อสินค้า", 220), col("UnitName", "หน่วย", 60),
-                 money("Quantity", "จำนวนขอซื้อ", 80, "#,##0.##"), col("PoNo", "ใบสั่งซื้อ", 100),
-                 money("PoQuantity", "จำนวนสั่ง", 80, "#,##0.##"), col("MrNo", "ใบรับ", 100),
-                 money("MrQuantity", "จำนวนรับ", 80, "#,##0.##")};
+    s.columns = {col("ProductCode", "รหัสสินค้า", 100), col("ProductName", "ชื่อสินค้า", 220),
+                 col("UnitName", "หน่วย", 60),        money("Quantity", "จำนวนขอซื้อ", 80, "#,##0.##"),
+                 col("PoNo", "ใบสั่งซื้อ", 100),         money("PoQuantity", "จำนวนสั่ง", 80, "#,##0.##"),
+                 col("MrNo", "ใบรับ", 100),           money("MrQuantity", "จำนวนรับ", 80, "#,##0.##")};
     s.searchWhenShown = true;
     s.viewOnly = true;
     s.pageRows = 0;
@@ -56,8 +56,11 @@ SearchSpec previewDetailMfg()
                               "h.Quantity - COALESCE(h.FinishQuantity, 0) AS Outstanding, h.Clear, h.DelFlag");
     s.from = QStringLiteral("WorkOrderHd h INNER JOIN Product p ON p.Id = h.Product");
     s.order = QStringLiteral("h.WorkOrderNo DESC");
-    s.columns = {col("WorkOrderNo", "เลขที่สั่งผลิต", 110), dateCol("WorkOrderDate", "วันที่"), dateCol("DueDate", "กำหนดเสร็จ"),
-                 money("Quantity", "สั่งผลิต", 80, "#,##0.##"), money("FinishQuantity", "ผลิตแล้ว", 80, "#,##0.##"),
+    s.columns = {col("WorkOrderNo", "เลขที่สั่งผลิต", 110),
+                 dateCol("WorkOrderDate", "วันที่"),
+                 dateCol("DueDate", "กำหนดเสร็จ"),
+                 money("Quantity", "สั่งผลิต", 80, "#,##0.##"),
+                 money("FinishQuantity", "ผลิตแล้ว", 80, "#,##0.##"),
                  money("Outstanding", "คงค้าง", 80, "#,##0.##")};
     s.searchWhenShown = true;
     s.viewOnly = true;
@@ -126,14 +129,17 @@ void registerSearchWindows()
     addSearchSpec(TF_SearchCustomer::declaration(QStringLiteral("TF_SearchCustomer"), nullptr));
     addSearchSpec(TF_SearchCustomer::declaration(QStringLiteral("TF_SearchCustomerPos"), nullptr));
     ui::registerSubWindow(QStringLiteral("TFrSearchVendor"), [](QWidget* p) { return new TFrSearchVendor(p); });
-    ui::registerSubWindow(QStringLiteral("TFrSearchProductService"), [](QWidget* p) { return new TFrSearchProductService(p); });
+    ui::registerSubWindow(QStringLiteral("TFrSearchProductService"),
+                          [](QWidget* p) { return new TFrSearchProductService(p); });
     ui::registerSubWindow(QStringLiteral("TF_SearchCustomer"), [](QWidget* p) { return new TF_SearchCustomer(p); });
     ui::registerSubWindow(QStringLiteral("TF_SearchCustomerPos"), [](QWidget* p) {
         return new TF_SearchCustomer(p, nullptr, QStringLiteral("TF_SearchCustomerPos"));
     });
     ui::registerSubWindow(QStringLiteral("TFrSearchPoDt"), [](QWidget* p) { return TFrSearchLines::makePoDt(p); });
-    ui::registerSubWindow(QStringLiteral("TFrSearchMrDt"), [](QWidget* p) { return TFrSearchLines::makeMrDt(p, false); });
-    ui::registerSubWindow(QStringLiteral("TFrSearchMrDt_DC"), [](QWidget* p) { return TFrSearchLines::makeMrDt(p, true); });
+    ui::registerSubWindow(QStringLiteral("TFrSearchMrDt"),
+                          [](QWidget* p) { return TFrSearchLines::makeMrDt(p, false); });
+    ui::registerSubWindow(QStringLiteral("TFrSearchMrDt_DC"),
+                          [](QWidget* p) { return TFrSearchLines::makeMrDt(p, true); });
     TDM::setSimpleSearchWindow([](const TDM::SimpleSearchRequest& r, QString& code) {
         std::unique_ptr<TFrSearch> w(makeSimpleSearch(r, nullptr));
         if (w->exec() != QDialog::Accepted)

@@ -99,8 +99,9 @@ QString ftsName(const QString& table, const QString& column)
 
 QString indexName(Match match, const QString& table, const QString& column)
 {
-    return QStringLiteral("ix_%1_%2_%3").arg(table, column, match == Match::Prefix ? QStringLiteral("prefix")
-                                                                                    : QStringLiteral("trgm")).toLower();
+    return QStringLiteral("ix_%1_%2_%3")
+        .arg(table, column, match == Match::Prefix ? QStringLiteral("prefix") : QStringLiteral("trgm"))
+        .toLower();
 }
 
 // Typed text as one quoted FTS phrase: FTS syntax in it is the characters themselves.
@@ -282,15 +283,18 @@ public:
         const QString fts = ftsName(table, column);
         return {
             QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='%3', content_rowid='%4', "
-                           "tokenize='trigram')").arg(fts, column, table, idColumn),
+                           "tokenize='trigram')")
+                .arg(fts, column, table, idColumn),
             QStringLiteral("CREATE TRIGGER %1_ai AFTER INSERT ON %2 BEGIN "
-                           "INSERT INTO %1 (rowid, %3) VALUES (new.%4, new.%3); END").arg(fts, table, column, idColumn),
+                           "INSERT INTO %1 (rowid, %3) VALUES (new.%4, new.%3); END")
+                .arg(fts, table, column, idColumn),
             QStringLiteral("CREATE TRIGGER %1_ad AFTER DELETE ON %2 BEGIN "
                            "INSERT INTO %1 (%1, rowid, %3) VALUES ('delete', old.%4, old.%3); END")
                 .arg(fts, table, column, idColumn),
             QStringLiteral("CREATE TRIGGER %1_au AFTER UPDATE OF %3, %4 ON %2 BEGIN "
                            "INSERT INTO %1 (%1, rowid, %3) VALUES ('delete', old.%4, old.%3); "
-                           "INSERT INTO %1 (rowid, %3) VALUES (new.%4, new.%3); END").arg(fts, table, column, idColumn),
+                           "INSERT INTO %1 (rowid, %3) VALUES (new.%4, new.%3); END")
+                .arg(fts, table, column, idColumn),
             QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts),
         };
     }
@@ -306,7 +310,8 @@ public:
         if (typed.size() < 3)
             return {};
         const QString fts = ftsName(table, column);
-        return {QStringLiteral("SELECT COUNT(*) AS N FROM (SELECT rowid FROM %1 WHERE %1 MATCH :Text LIMIT :Cap) m").arg(fts),
+        return {QStringLiteral("SELECT COUNT(*) AS N FROM (SELECT rowid FROM %1 WHERE %1 MATCH :Text LIMIT :Cap) m")
+                    .arg(fts),
                 ftsPhrase(typed)};
     }
     TextCondition substringCondition(const QString& expr, const QString& idExpr, const QString& table,
@@ -318,7 +323,8 @@ public:
         // the list's order, and the first screen of them is soon found.
         if (typed.size() < 3 || common)
             return matchCondition(expr, Match::Contains, param, typed);
-        return {QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)").arg(idExpr, ftsName(table, column), param),
+        return {QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :%3)")
+                    .arg(idExpr, ftsName(table, column), param),
                 ftsPhrase(typed)};
     }
 
@@ -535,13 +541,15 @@ public:
                                  const QString& typed) const override
     {
         if (match == Match::Prefix)
-            return {QStringLiteral("lower(%1::text) LIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed.toLower(), match)};
+            return {QStringLiteral("lower(%1::text) LIKE :%2 ESCAPE '\\'").arg(expr, param),
+                    likePattern(typed.toLower(), match)};
         return {QStringLiteral("%1 ILIKE :%2 ESCAPE '\\'").arg(expr, param), likePattern(typed, match)};
     }
     // Contains: a trigram index over the column's text (pg_trgm), which serves
     // ILIKE. Prefix: the lower-cased text in byte order (text_pattern_ops),
     // which serves LIKE 'abc%' whatever the database's collation.
-    QStringList textIndexStatements(Match match, const QString& table, const QString& column, const QString&) const override
+    QStringList textIndexStatements(Match match, const QString& table, const QString& column,
+                                    const QString&) const override
     {
         if (match == Match::Prefix)
             return {QStringLiteral("CREATE INDEX %1 ON %2 (lower(%3::text) text_pattern_ops)")

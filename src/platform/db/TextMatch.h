@@ -8,9 +8,9 @@
 namespace meridox::db {
 
 enum class Match {
-    Prefix,    // the column starts with the text
-    Contains,  // the text appears anywhere in the column
-    Equal,     // the whole column, without regard to case
+    Prefix,   // the column starts with the text
+    Contains, // the text appears anywhere in the column
+    Equal,    // the whole column, without regard to case
 };
 
 // The pattern to bind for LIKE ... ESCAPE '\': the typed text with "\", "%"

@@ -83,14 +83,16 @@ void LookupEdit::show(const QString& code, const QString& description)
 void LookupEdit::load()
 {
     const QVariant v = stored();
-    if (v.isNull() || !v.isValid() || m_table.isEmpty() || !m_source || (m_writesCode && v.toString().trimmed().isEmpty())) {
+    if (v.isNull() || !v.isValid() || m_table.isEmpty() || !m_source
+        || (m_writesCode && v.toString().trimmed().isEmpty())) {
         m_foundId = QVariant();
         show(QString(), QString());
         return;
     }
-    db::Query q(m_source->dataSet().database(),
-                QStringLiteral("SELECT %1 AS LookupId, %2 AS LookupCode, %3 AS LookupName FROM %4 WHERE %5 = :Key")
-                    .arg(m_idColumn, m_codeColumn, m_descriptionColumn, m_table, m_writesCode ? m_codeColumn : m_idColumn));
+    db::Query q(
+        m_source->dataSet().database(),
+        QStringLiteral("SELECT %1 AS LookupId, %2 AS LookupCode, %3 AS LookupName FROM %4 WHERE %5 = :Key")
+            .arg(m_idColumn, m_codeColumn, m_descriptionColumn, m_table, m_writesCode ? m_codeColumn : m_idColumn));
     q.bind(QStringLiteral("Key"), v).open();
     if (q.isEmpty()) {
         m_foundId = QVariant();
@@ -131,13 +133,15 @@ bool LookupEdit::validate()
         emit looked(false);
         return true;
     }
-    QString sql = QStringLiteral("SELECT %1 AS LookupId, %2 AS LookupCode, %3 AS LookupName FROM %4 WHERE %2 = :LookupKey")
+    QString sql = QStringLiteral(
+                      "SELECT %1 AS LookupId, %2 AS LookupCode, %3 AS LookupName FROM %4 WHERE %2 = :LookupKey")
                       .arg(m_idColumn, m_codeColumn, m_descriptionColumn, m_table);
     if (!m_filter.trimmed().isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(m_filter);
     db::Query q(m_source->dataSet().database(), sql);
     for (const QString& p : q.paramNames())
-        q.bind(p, p.compare(QLatin1String("LookupKey"), Qt::CaseInsensitive) == 0 ? QVariant(typed) : m_params.value(p));
+        q.bind(p,
+               p.compare(QLatin1String("LookupKey"), Qt::CaseInsensitive) == 0 ? QVariant(typed) : m_params.value(p));
     q.open();
     if (q.isEmpty()) {
         m_foundId = QVariant();

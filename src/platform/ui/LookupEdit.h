@@ -80,7 +80,7 @@ private:
     QPointer<QLabel> m_label;
     QVariant m_foundId;
     QString m_description;
-    QString m_shown;          // the code shown for the stored value
+    QString m_shown; // the code shown for the stored value
     bool m_inSession = false;
     bool m_writing = false;
     QVariant m_old;

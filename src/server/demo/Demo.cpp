@@ -122,8 +122,12 @@ void seedConfigDatabase(Database& cfg)
         {"DC001", "ศูนย์กระจายสินค้า", "N", "NORLA"},
     };
     for (const auto& [code, name, franchise, database] : branches)
-        insertRow(cfg, S("Branch"), {{S("BranchCode"), S(code)}, {S("BranchName"), S(name)}, {S("StopDataBase"), S("N")},
-                                     {S("Franchise"), S(franchise)}, {S("ServerName"), S(database)}});
+        insertRow(cfg, S("Branch"),
+                  {{S("BranchCode"), S(code)},
+                   {S("BranchName"), S(name)},
+                   {S("StopDataBase"), S("N")},
+                   {S("Franchise"), S(franchise)},
+                   {S("ServerName"), S(database)}});
     tx.commit();
     resetIdentities(cfg, schema::configSchema());
 }
@@ -251,21 +255,24 @@ void seedVendorAttributes(Database& db, const QHash<QString, int>& vendors)
     insertRow(db, S("VenAttrGroup"), {{S("Code"), S("ZONE")}, {S("Description"), S("เขตพื้นที่")}});
     const int zone = lastId(db);
     QHash<QString, int> codes;
-    const std::tuple<int, const char*, const char*> list[] = {
-        {type, "T1", "ผู้ผลิต"}, {type, "T2", "ผู้แทนจำหน่าย"}, {type, "T3", "ร้านค้าปลีก"},
-        {zone, "Z1", "กรุงเทพและปริมณฑล"}, {zone, "Z2", "ภาคเหนือ"}, {zone, "Z3", "ต่างประเทศ"}};
+    const std::tuple<int, const char*, const char*> list[] = {{type, "T1", "ผู้ผลิต"},     {type, "T2", "ผู้แทนจำหน่าย"},
+                                                              {type, "T3", "ร้านค้าปลีก"}, {zone, "Z1", "กรุงเทพและปริมณฑล"},
+                                                              {zone, "Z2", "ภาคเหนือ"},  {zone, "Z3", "ต่างประเทศ"}};
     for (const auto& [group, code, name] : list) {
-        insertRow(db, S("VenAttrCode"), {{S("Code"), S(code)}, {S("Description"), S(name)}, {S("VenAttrGroup"), group}});
+        insertRow(db, S("VenAttrCode"),
+                  {{S("Code"), S(code)}, {S("Description"), S(name)}, {S("VenAttrGroup"), group}});
         codes.insert(S(code), lastId(db));
     }
     const std::tuple<const char*, const char*, const char*> has[] = {
         {"V001", "T1", "Z1"}, {"V002", "T2", "Z1"}, {"V003", "T2", "Z1"}, {"V004", "T2", "Z3"},
         {"V005", "T1", "Z2"}, {"V006", "T3", "Z1"}, {"V007", "T2", "Z1"}, {"Z001", "T3", "Z2"}};
     for (const auto& [vendor, t, z] : has) {
-        insertRow(db, S("VendorAttribute"), {{S("Vendor"), vendors.value(S(vendor))}, {S("GroupCode"), type},
-                                             {S("VenAttrCode"), codes.value(S(t))}});
-        insertRow(db, S("VendorAttribute"), {{S("Vendor"), vendors.value(S(vendor))}, {S("GroupCode"), zone},
-                                             {S("VenAttrCode"), codes.value(S(z))}});
+        insertRow(
+            db, S("VendorAttribute"),
+            {{S("Vendor"), vendors.value(S(vendor))}, {S("GroupCode"), type}, {S("VenAttrCode"), codes.value(S(t))}});
+        insertRow(
+            db, S("VendorAttribute"),
+            {{S("Vendor"), vendors.value(S(vendor))}, {S("GroupCode"), zone}, {S("VenAttrCode"), codes.value(S(z))}});
     }
 }
 
@@ -290,19 +297,25 @@ void seedProductLinks(Database& db, const QHash<QString, int>& products, const Q
         for (const QString& code : list) {
             const int p = products.value(code);
             insertRow(db, S("ProductVendorOther"), {{S("Product"), p}, {S("Vendor"), v}});
-            Query units(db, S("SELECT u.Id, u.UnitName, u.Fraction, u.PurcPrice, p.ThaiName FROM ProductUnits u "
-                              "JOIN Product p ON p.Id = u.Product WHERE u.Product = :P AND u.PurcFlag = 'Y'"));
+            Query units(db,
+                        S("SELECT u.Id, u.UnitName, u.Fraction, u.PurcPrice, p.ThaiName FROM ProductUnits u "
+                          "JOIN Product p ON p.Id = u.Product WHERE u.Product = :P AND u.PurcFlag = 'Y'"));
             units.bind(S("P"), p).open();
             ++n;
             for (int r = 0; r < units.recordCount(); ++r) {
                 // Each vendor a little dearer or cheaper than the list price.
                 const double price = units.field(r, S("PurcPrice")).asFloat() * (0.95 + 0.02 * (n % 4));
                 insertRow(db, S("PartSource"),
-                          {{S("Product"), p}, {S("ProductUnits"), units.field(r, S("Id")).variant()}, {S("Vendor"), v},
+                          {{S("Product"), p},
+                           {S("ProductUnits"), units.field(r, S("Id")).variant()},
+                           {S("Vendor"), v},
                            {S("PurchaseCode"), S("%1-%2").arg(S(vendor), code)},
-                           {S("PurchaseName"), units.field(r, S("ThaiName")).asString() + u' ' + units.field(r, S("UnitName")).asString()},
-                           {S("DiscountStr"), n % 3 == 0 ? S("5%") : QString()}, {S("Price"), price},
-                           {S("PriceBaht"), price}, {S("lastprice"), price}});
+                           {S("PurchaseName"),
+                            units.field(r, S("ThaiName")).asString() + u' ' + units.field(r, S("UnitName")).asString()},
+                           {S("DiscountStr"), n % 3 == 0 ? S("5%") : QString()},
+                           {S("Price"), price},
+                           {S("PriceBaht"), price},
+                           {S("lastprice"), price}});
             }
         }
     }
@@ -318,24 +331,33 @@ void seedLotsAndSerials(Database& db, const QHash<QString, int>& products, int w
         {"LOT-NX", "ล็อตไม่มีวันหมดอายุ", "N", QDate()},
     };
     for (const auto& [code, name, expires, date] : lots) {
-        insertRow(db, S("LotNo"), {{S("Code"), S(code)}, {S("Description"), S(name)}, {S("HasExpired"), S(expires)},
-                                   {S("ExpiredDate"), date.isValid() ? QVariant(date) : QVariant()}});
-        insertRow(db, S("LotOnHand"), {{S("Product"), products.value(S("P0015"))}, {S("LotNo"), lastId(db)},
-                                       {S("Warehouse"), warehouse}, {S("BalanceYear"), today.year()}, {S("Quantity"), 24}});
+        insertRow(db, S("LotNo"),
+                  {{S("Code"), S(code)},
+                   {S("Description"), S(name)},
+                   {S("HasExpired"), S(expires)},
+                   {S("ExpiredDate"), date.isValid() ? QVariant(date) : QVariant()}});
+        insertRow(db, S("LotOnHand"),
+                  {{S("Product"), products.value(S("P0015"))},
+                   {S("LotNo"), lastId(db)},
+                   {S("Warehouse"), warehouse},
+                   {S("BalanceYear"), today.year()},
+                   {S("Quantity"), 24}});
     }
     for (int i = 1; i <= 5; ++i)
-        insertRow(db, S("SerialNo"), {{S("Product"), products.value(S("P0010"))},
-                                      {S("Serial"), S("SN-PLUG-%1").arg(i, 4, 10, QLatin1Char('0'))},
-                                      {S("OnHand"), i <= 3 ? S("Y") : S("N")}});
+        insertRow(db, S("SerialNo"),
+                  {{S("Product"), products.value(S("P0010"))},
+                   {S("Serial"), S("SN-PLUG-%1").arg(i, 4, 10, QLatin1Char('0'))},
+                   {S("OnHand"), i <= 3 ? S("Y") : S("N")}});
 }
 
 // A few rows of the other modules' tables the searches read: customers and
 // salesmen, employees, projects, budgets, petty cash, note reasons, work
 // orders, service orders, accrued expenses, deposits and cheques.
-void seedOtherModules(Database& db, const QHash<QString, int>& products, const QHash<QString, int>& vendors, int province,
-                      int warehouse, QDate today)
+void seedOtherModules(Database& db, const QHash<QString, int>& products, const QHash<QString, int>& vendors,
+                      int province, int warehouse, QDate today)
 {
-    const int department = Query(db, S("SELECT MIN(Id) AS Id FROM Misc WHERE GroupCode = 'DEPARTMENT'")).open().field(S("Id")).asInt();
+    const int department =
+        Query(db, S("SELECT MIN(Id) AS Id FROM Misc WHERE GroupCode = 'DEPARTMENT'")).open().field(S("Id")).asInt();
     insertRow(db, S("CustomerGroup"), {{S("Code"), S("RT")}, {S("Description"), S("ลูกค้าขายปลีก")}});
     const int retail = lastId(db);
     insertRow(db, S("CustomerGroup"), {{S("Code"), S("WS")}, {S("Description"), S("ลูกค้าขายส่ง")}});
@@ -343,8 +365,13 @@ void seedOtherModules(Database& db, const QHash<QString, int>& products, const Q
         {"S01", "สมศักดิ์", "ขายเก่ง", "Y"}, {"S02", "สุดา", "ยิ้มแย้ม", "Y"}, {"S03", "ประยุทธ", "ลาออก", "N"}};
     int firstSalesman = 0;
     for (const auto& [code, name, surname, status] : salesmen) {
-        insertRow(db, S("Salesman"), {{S("Code"), S(code)}, {S("Name"), S(name)}, {S("Surname"), S(surname)},
-                                      {S("Department"), department}, {S("Status"), S(status)}, {S("StartDate"), QDate(today.year() - 2, 1, 1)}});
+        insertRow(db, S("Salesman"),
+                  {{S("Code"), S(code)},
+                   {S("Name"), S(name)},
+                   {S("Surname"), S(surname)},
+                   {S("Department"), department},
+                   {S("Status"), S(status)},
+                   {S("StartDate"), QDate(today.year() - 2, 1, 1)}});
         if (!firstSalesman)
             firstSalesman = lastId(db);
     }
@@ -356,38 +383,70 @@ void seedOtherModules(Database& db, const QHash<QString, int>& products, const Q
     };
     QList<int> customerIds;
     for (const auto& [code, name, english, blocked] : customers) {
-        insertRow(db, S("Customer"), {{S("Code"), S(code)}, {S("CustomerGroup"), retail}, {S("Name"), S(name)},
-                                      {S("NameEng"), S(english)}, {S("Address1"), S("55 ถนนพระราม 4")}, {S("Province"), province},
-                                      {S("ZIPCode"), S("10500")}, {S("PhoneNo"), S("02-234-5678")}, {S("Salesman"), firstSalesman},
-                                      {S("Blocked"), S(blocked)}, {S("BarCodeId"), 0}, {S("DueDays"), 30}});
+        insertRow(db, S("Customer"),
+                  {{S("Code"), S(code)},
+                   {S("CustomerGroup"), retail},
+                   {S("Name"), S(name)},
+                   {S("NameEng"), S(english)},
+                   {S("Address1"), S("55 ถนนพระราม 4")},
+                   {S("Province"), province},
+                   {S("ZIPCode"), S("10500")},
+                   {S("PhoneNo"), S("02-234-5678")},
+                   {S("Salesman"), firstSalesman},
+                   {S("Blocked"), S(blocked)},
+                   {S("BarCodeId"), 0},
+                   {S("DueDays"), 30}});
         customerIds << lastId(db);
     }
     insertRow(db, S("CusAttrGroup"), {{S("Code"), S("SIZE")}, {S("Description"), S("ขนาดกิจการ")}});
     const int size = lastId(db);
     insertRow(db, S("CusAttrCode"), {{S("Code"), S("L")}, {S("Description"), S("ขนาดใหญ่")}, {S("CusAttrGroup"), size}});
-    insertRow(db, S("CustomerAttribute"), {{S("Customer"), customerIds.value(0)}, {S("CusAttrGroup"), size}, {S("CusAttrCode"), lastId(db)}});
-    insertRow(db, S("ProdAttrGroup"), {{S("Code"), S("BRAND")}, {S("Description"), S("ยี่ห้อ")}, {S("ProductType"), S("P")}});
+    insertRow(db, S("CustomerAttribute"),
+              {{S("Customer"), customerIds.value(0)}, {S("CusAttrGroup"), size}, {S("CusAttrCode"), lastId(db)}});
+    insertRow(db, S("ProdAttrGroup"),
+              {{S("Code"), S("BRAND")}, {S("Description"), S("ยี่ห้อ")}, {S("ProductType"), S("P")}});
     const int brand = lastId(db);
-    insertRow(db, S("ProdAttrCode"), {{S("Code"), S("B01")}, {S("Description"), S("ตราช้าง")}, {S("ProdAttrGroup"), brand}});
+    insertRow(db, S("ProdAttrCode"),
+              {{S("Code"), S("B01")}, {S("Description"), S("ตราช้าง")}, {S("ProdAttrGroup"), brand}});
     const int elephant = lastId(db);
     for (const char* p : {"P0001", "P0002", "P0003"})
-        insertRow(db, S("ProductAttribute"), {{S("Product"), products.value(S(p))}, {S("ProdAttrGroup"), brand}, {S("ProdAttrCode"), elephant}});
+        insertRow(db, S("ProductAttribute"),
+                  {{S("Product"), products.value(S(p))}, {S("ProdAttrGroup"), brand}, {S("ProdAttrCode"), elephant}});
 
     const std::tuple<const char*, const char*, const char*> employees[] = {
         {"E001", "สมชาย ใจดี", "SOMCHAI"}, {"E002", "มานี รักงาน", "MANEE"}, {"E003", "วีระ พ้นสภาพ", ""}};
     int e = 0;
     for (const auto& [code, name, user] : employees)
-        insertRow(db, S("Employee"), {{S("Code"), S(code)}, {S("Name"), S(name)}, {S("UserCode"), S(user)},
-                                      {S("Status"), ++e < 3 ? S("Y") : S("N")}, {S("EmpPosition"), S("เจ้าหน้าที่จัดซื้อ")}});
-    insertRow(db, S("Project"), {{S("Code"), S("PRJ01")}, {S("Description"), S("ปรับปรุงสำนักงานใหญ่")}, {S("Blocked"), S("N")},
-                                 {S("Closed"), S("N")}, {S("InputDate"), today.addMonths(-3)}, {S("Customer"), customerIds.value(0)}});
+        insertRow(db, S("Employee"),
+                  {{S("Code"), S(code)},
+                   {S("Name"), S(name)},
+                   {S("UserCode"), S(user)},
+                   {S("Status"), ++e < 3 ? S("Y") : S("N")},
+                   {S("EmpPosition"), S("เจ้าหน้าที่จัดซื้อ")}});
+    insertRow(db, S("Project"),
+              {{S("Code"), S("PRJ01")},
+               {S("Description"), S("ปรับปรุงสำนักงานใหญ่")},
+               {S("Blocked"), S("N")},
+               {S("Closed"), S("N")},
+               {S("InputDate"), today.addMonths(-3)},
+               {S("Customer"), customerIds.value(0)}});
     const int project = lastId(db);
-    insertRow(db, S("Project"), {{S("Code"), S("PRJ02")}, {S("Description"), S("โครงการปิดแล้ว")}, {S("Blocked"), S("N")},
-                                 {S("Closed"), S("Y")}, {S("InputDate"), today.addYears(-1)}, {S("Customer"), customerIds.value(1)}});
-    insertRow(db, S("projectitemhd"), {{S("code"), S("W01")}, {S("description"), S("งานระบบไฟฟ้า")}, {S("project"), project}});
-    insertRow(db, S("projectitemhd"), {{S("code"), S("W02")}, {S("description"), S("งานตกแต่งภายใน")}, {S("project"), project}});
-    insertRow(db, S("Budget"), {{S("BudgetNo"), S("B%1-01").arg(today.year())}, {S("BudgetYear"), today.year()},
-                                {S("BudgetDesc"), S("งบจัดซื้อวัสดุสำนักงาน")}, {S("Department"), department}});
+    insertRow(db, S("Project"),
+              {{S("Code"), S("PRJ02")},
+               {S("Description"), S("โครงการปิดแล้ว")},
+               {S("Blocked"), S("N")},
+               {S("Closed"), S("Y")},
+               {S("InputDate"), today.addYears(-1)},
+               {S("Customer"), customerIds.value(1)}});
+    insertRow(db, S("projectitemhd"),
+              {{S("code"), S("W01")}, {S("description"), S("งานระบบไฟฟ้า")}, {S("project"), project}});
+    insertRow(db, S("projectitemhd"),
+              {{S("code"), S("W02")}, {S("description"), S("งานตกแต่งภายใน")}, {S("project"), project}});
+    insertRow(db, S("Budget"),
+              {{S("BudgetNo"), S("B%1-01").arg(today.year())},
+               {S("BudgetYear"), today.year()},
+               {S("BudgetDesc"), S("งบจัดซื้อวัสดุสำนักงาน")},
+               {S("Department"), department}});
     insertRow(db, S("PrettyCash"), {{S("Code"), S("PC01")}, {S("Description"), S("เงินสดย่อยสำนักงาน")}});
     insertRow(db, S("VCnDnCode"), {{S("Code"), S("R01")}, {S("Description"), S("สินค้าชำรุด")}});
     insertRow(db, S("VCnDnCode"), {{S("Code"), S("R02")}, {S("Description"), S("ราคาผิด")}});
@@ -396,28 +455,75 @@ void seedOtherModules(Database& db, const QHash<QString, int>& products, const Q
 
     const int process = Query(db, S("SELECT Id FROM Misc WHERE GroupCode = 'PROCESS'")).open().field(S("Id")).asInt();
     const QString yy = QString::number(today.year() % 100).rightJustified(2, u'0');
-    insertRow(db, S("WorkOrderHd"), {{S("DelFlag"), S("N")}, {S("WorkOrderNo"), S("WO%1-0001").arg(yy)}, {S("WorkOrderDate"), today.addDays(-10)},
-                                     {S("BomNo"), S("BOM-01")}, {S("Product"), products.value(S("P0010"))}, {S("Quantity"), 50},
-                                     {S("FinishQuantity"), 20}, {S("Warehouse"), warehouse}, {S("Customer"), customerIds.value(0)},
-                                     {S("DueDate"), today.addDays(20)}, {S("Approved"), S("Y")}, {S("Clear"), S("N")}});
-    insertRow(db, S("WorkOrderDt"), {{S("WorkOrderHd"), lastId(db)}, {S("Product"), products.value(S("P0009"))},
-                                     {S("ProcessId"), process}, {S("Quantity"), 100}});
-    insertRow(db, S("SoHd"), {{S("DelFlag"), S("N")}, {S("SoType"), S("S")}, {S("SoNo"), S("SO%1-0001").arg(yy)}, {S("SoDate"), today.addDays(-5)},
-                              {S("Customer"), customerIds.value(2)}, {S("Approved"), S("Y")}, {S("ApproveUser"), S("MANEE")},
-                              {S("ApproveDate"), today.addDays(-4)}, {S("JobStatus"), S("กำลังดำเนินการ")}, {S("Total"), 15000}});
-    insertRow(db, S("SoHd"), {{S("DelFlag"), S("N")}, {S("SoType"), S("S")}, {S("SoNo"), S("SO%1-0002").arg(yy)}, {S("SoDate"), today.addDays(-1)},
-                              {S("Customer"), customerIds.value(1)}, {S("Approved"), S("N")}, {S("JobStatus"), S("รออนุมัติ")}, {S("Total"), 3200}});
-    insertRow(db, S("AcluHd"), {{S("DelFlag"), S("N")}, {S("AcluNo"), S("AC%1-0001").arg(yy)}, {S("AcluDate"), today.addDays(-20)},
-                                {S("Vendor"), vendors.value(S("V003"))}, {S("Total"), 12000}, {S("PaidAmount"), 0}, {S("Clear"), S("N")}});
-    insertRow(db, S("PrePaid"), {{S("DelFlag"), S("N")}, {S("PrNo"), S("DP%1-0001").arg(yy)}, {S("PrDate"), today.addDays(-15)},
-                                 {S("Vendor"), vendors.value(S("V001"))}, {S("Total"), 10700}, {S("TaxTotal"), 700}, {S("TaxRate"), 7},
-                                 {S("PaidAmount"), 0}, {S("Clear"), S("N")}});
+    insertRow(db, S("WorkOrderHd"),
+              {{S("DelFlag"), S("N")},
+               {S("WorkOrderNo"), S("WO%1-0001").arg(yy)},
+               {S("WorkOrderDate"), today.addDays(-10)},
+               {S("BomNo"), S("BOM-01")},
+               {S("Product"), products.value(S("P0010"))},
+               {S("Quantity"), 50},
+               {S("FinishQuantity"), 20},
+               {S("Warehouse"), warehouse},
+               {S("Customer"), customerIds.value(0)},
+               {S("DueDate"), today.addDays(20)},
+               {S("Approved"), S("Y")},
+               {S("Clear"), S("N")}});
+    insertRow(db, S("WorkOrderDt"),
+              {{S("WorkOrderHd"), lastId(db)},
+               {S("Product"), products.value(S("P0009"))},
+               {S("ProcessId"), process},
+               {S("Quantity"), 100}});
+    insertRow(db, S("SoHd"),
+              {{S("DelFlag"), S("N")},
+               {S("SoType"), S("S")},
+               {S("SoNo"), S("SO%1-0001").arg(yy)},
+               {S("SoDate"), today.addDays(-5)},
+               {S("Customer"), customerIds.value(2)},
+               {S("Approved"), S("Y")},
+               {S("ApproveUser"), S("MANEE")},
+               {S("ApproveDate"), today.addDays(-4)},
+               {S("JobStatus"), S("กำลังดำเนินการ")},
+               {S("Total"), 15000}});
+    insertRow(db, S("SoHd"),
+              {{S("DelFlag"), S("N")},
+               {S("SoType"), S("S")},
+               {S("SoNo"), S("SO%1-0002").arg(yy)},
+               {S("SoDate"), today.addDays(-1)},
+               {S("Customer"), customerIds.value(1)},
+               {S("Approved"), S("N")},
+               {S("JobStatus"), S("รออนุมัติ")},
+               {S("Total"), 3200}});
+    insertRow(db, S("AcluHd"),
+              {{S("DelFlag"), S("N")},
+               {S("AcluNo"), S("AC%1-0001").arg(yy)},
+               {S("AcluDate"), today.addDays(-20)},
+               {S("Vendor"), vendors.value(S("V003"))},
+               {S("Total"), 12000},
+               {S("PaidAmount"), 0},
+               {S("Clear"), S("N")}});
+    insertRow(db, S("PrePaid"),
+              {{S("DelFlag"), S("N")},
+               {S("PrNo"), S("DP%1-0001").arg(yy)},
+               {S("PrDate"), today.addDays(-15)},
+               {S("Vendor"), vendors.value(S("V001"))},
+               {S("Total"), 10700},
+               {S("TaxTotal"), 700},
+               {S("TaxRate"), 7},
+               {S("PaidAmount"), 0},
+               {S("Clear"), S("N")}});
     const int bank = insertMisc(db, S("BANK"), S("KBANK"), S("ธนาคารกสิกรไทย"), 1);
     insertRow(db, S("PdHd"), {{S("PdNo"), S("PD%1-0001").arg(yy)}, {S("PdDate"), today.addDays(-7)}});
     const int payment = lastId(db);
-    insertRow(db, S("PaidChq"), {{S("ChqNo"), S("10012345")}, {S("ChqDueDate"), today.addDays(3)}, {S("Vendor"), vendors.value(S("V002"))},
-                                 {S("Amount"), 25680}, {S("Bank"), bank}, {S("ChqVoid"), S("N")}, {S("ChqCut"), S("N")},
-                                 {S("ChqReturn"), S("N")}, {S("PdHd"), payment}});
+    insertRow(db, S("PaidChq"),
+              {{S("ChqNo"), S("10012345")},
+               {S("ChqDueDate"), today.addDays(3)},
+               {S("Vendor"), vendors.value(S("V002"))},
+               {S("Amount"), 25680},
+               {S("Bank"), bank},
+               {S("ChqVoid"), S("N")},
+               {S("ChqCut"), S("N")},
+               {S("ChqReturn"), S("N")},
+               {S("PdHd"), payment}});
 }
 
 } // namespace
@@ -493,7 +599,7 @@ void seedDemoCompany(Database& db, QDate today)
         double credit;
         const char* replenishment;
         const char* franchise;
-        const char* blocked;  // nullptr: never set
+        const char* blocked; // nullptr: never set
         const char* contact;
     };
     const Vendor vendors[] = {
@@ -511,22 +617,42 @@ void seedDemoCompany(Database& db, QDate today)
     QHash<QString, int> vendorIds;
     for (const Vendor& v : vendors) {
         insertRow(db, S("Vendor"),
-                  {{S("Code"), S(v.code)}, {S("Name"), S(v.name)},
-                   {S("Blocked"), v.blocked ? QVariant(S(v.blocked)) : QVariant()}, {S("TaxNumber"), S("0105550001234")},
-                   {S("TaxCode"), tax7}, {S("DueDays"), 30}, {S("CreditLimit"), v.credit}, {S("OpenAccount"), QDate(year - 3, 1, 15)},
-                   {S("DirectVendor"), S("N")}, {S("VendorImport"), v.currency ? S("Y") : S("N")},
-                   {S("ReplenishmentType"), S(v.replenishment)}, {S("UseFranchise"), S(v.franchise)},
-                   {S("VendorCurrentStatus"), S("A")}, {S("POCurrencyId"), v.currency ? usd : thb},
-                   {S("VendorCurrency"), v.currency ? usd : thb}, {S("Price_IE"), S("E")}, {S("PaymentChannel"), S("T")},
-                   {S("Address1"), S("123 ถนนสุขุมวิท")}, {S("Address2"), S("แขวงคลองเตย เขตคลองเตย")},
-                   {S("Province"), bangkok}, {S("ZipCode"), S("10110")}, {S("PhoneNo"), S("02-123-4567")},
-                   {S("FaxNo"), S("02-123-4568")}, {S("ShipAddr1"), S("99 ถนนบางนา-ตราด")}, {S("ShipProvince"), bangkok},
-                   {S("ShipPhone"), S("02-765-4321")}, {S("LeadTimeDelivery"), 7}, {S("SCRCode"), S("S1")},
-                   {S("OrderDayMon"), S("Y")}, {S("OrderDayThu"), S("Y")}});
+                  {{S("Code"), S(v.code)},
+                   {S("Name"), S(v.name)},
+                   {S("Blocked"), v.blocked ? QVariant(S(v.blocked)) : QVariant()},
+                   {S("TaxNumber"), S("0105550001234")},
+                   {S("TaxCode"), tax7},
+                   {S("DueDays"), 30},
+                   {S("CreditLimit"), v.credit},
+                   {S("OpenAccount"), QDate(year - 3, 1, 15)},
+                   {S("DirectVendor"), S("N")},
+                   {S("VendorImport"), v.currency ? S("Y") : S("N")},
+                   {S("ReplenishmentType"), S(v.replenishment)},
+                   {S("UseFranchise"), S(v.franchise)},
+                   {S("VendorCurrentStatus"), S("A")},
+                   {S("POCurrencyId"), v.currency ? usd : thb},
+                   {S("VendorCurrency"), v.currency ? usd : thb},
+                   {S("Price_IE"), S("E")},
+                   {S("PaymentChannel"), S("T")},
+                   {S("Address1"), S("123 ถนนสุขุมวิท")},
+                   {S("Address2"), S("แขวงคลองเตย เขตคลองเตย")},
+                   {S("Province"), bangkok},
+                   {S("ZipCode"), S("10110")},
+                   {S("PhoneNo"), S("02-123-4567")},
+                   {S("FaxNo"), S("02-123-4568")},
+                   {S("ShipAddr1"), S("99 ถนนบางนา-ตราด")},
+                   {S("ShipProvince"), bangkok},
+                   {S("ShipPhone"), S("02-765-4321")},
+                   {S("LeadTimeDelivery"), 7},
+                   {S("SCRCode"), S("S1")},
+                   {S("OrderDayMon"), S("Y")},
+                   {S("OrderDayThu"), S("Y")}});
         vendorIds.insert(S(v.code), lastId(db));
         if (*v.contact)
-            insertRow(db, S("vendorcontact"), {{S("vendor"), vendorIds.value(S(v.code))}, {S("Name"), S(v.contact)},
-                                               {S("PhoneNo"), S("081-234-5678")}});
+            insertRow(db, S("vendorcontact"),
+                      {{S("vendor"), vendorIds.value(S(v.code))},
+                       {S("Name"), S(v.contact)},
+                       {S("PhoneNo"), S("081-234-5678")}});
     }
     seedVendorAttributes(db, vendorIds);
 
@@ -578,14 +704,23 @@ void seedDemoCompany(Database& db, QDate today)
     for (const Product& p : products) {
         ++n;
         insertRow(db, S("Product"),
-                  {{S("Code"), S(p.code)}, {S("ThaiName"), S(p.name)}, {S("EngName"), S(p.code)}, {S("ProductType"), S(p.kind)},
-                   {S("PriceIE"), S("E")}, {S("UseSerial"), p.code == QLatin1String("P0010") ? S("Y") : S("N")},
-                   {S("LotControl"), p.code == QLatin1String("P0015") ? S("Y") : S("N")}, {S("TaxCode"), tax7},
+                  {{S("Code"), S(p.code)},
+                   {S("ThaiName"), S(p.name)},
+                   {S("EngName"), S(p.code)},
+                   {S("ProductType"), S(p.kind)},
+                   {S("PriceIE"), S("E")},
+                   {S("UseSerial"), p.code == QLatin1String("P0010") ? S("Y") : S("N")},
+                   {S("LotControl"), p.code == QLatin1String("P0015") ? S("Y") : S("N")},
+                   {S("TaxCode"), tax7},
                    {S("DefaultWh"), S(p.kind) == QLatin1String("P") ? QVariant(mainWh) : QVariant()},
-                   {S("Blocked"), S("N")}, {S("MasterCode"), S("N")}, {S("Negative"), S("N")},
-                   {S("Cartons"), p.fraction}, {S("CostMoving"), p.price},
+                   {S("Blocked"), S("N")},
+                   {S("MasterCode"), S("N")},
+                   {S("Negative"), S("N")},
+                   {S("Cartons"), p.fraction},
+                   {S("CostMoving"), p.price},
                    {S("BuyingCode"), p.code == QLatin1String("P0022") ? S("Inactive") : S("Active")},
-                   {S("ProductGroup"), pgroup}, {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()}});
+                   {S("ProductGroup"), pgroup},
+                   {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()}});
         const int productId = lastId(db);
         productIds.insert(S(p.code), productId);
         const QString bar = QStringLiteral("885%1").arg(n, 10, 10, QLatin1Char('0'));
@@ -754,8 +889,8 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
                    S("ReplenishmentType"), S("UseFranchise"), S("TaxCode")});
     const int vendorTax = Query(db, S("SELECT Id FROM Tax WHERE Code = 'V7'")).open().field(S("Id")).asInt();
     for (int i = 0; i < vendors; ++i)
-        v.add({S("LV%1").arg(i, 6, 10, QLatin1Char('0')), S("บริษัท ผู้ขายรายที่ %1 จำกัด").arg(i + 1), S("N"), 100000.0, S("A"),
-               S("E"), i % 10 == 9 ? S("Distribution Center") : S("Direct Item"), S("N"), vendorTax});
+        v.add({S("LV%1").arg(i, 6, 10, QLatin1Char('0')), S("บริษัท ผู้ขายรายที่ %1 จำกัด").arg(i + 1), S("N"), 100000.0,
+               S("A"), S("E"), i % 10 == 9 ? S("Distribution Center") : S("Direct Item"), S("N"), vendorTax});
     v.flush();
     // Products carry a VAT code and goods a default warehouse, as the lookups
     // expect. Their ids are given here, so units and stock can name them
@@ -763,9 +898,9 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
     const int tax = Query(db, S("SELECT Id FROM Tax WHERE Code = 'V7'")).open().field(S("Id")).asInt();
     const int wh = Query(db, S("SELECT MIN(Id) AS W FROM Warehouse")).open().field(S("W")).asInt();
     const int firstId = Query(db, S("SELECT COALESCE(MAX(Id), 0) + 1 AS N FROM Product")).open().field(S("N")).asInt();
-    BatchInsert p(db, S("Product"), {S("Id"), S("Code"), S("ThaiName"), S("ProductType"), S("PriceIE"), S("Blocked"),
-                                     S("MasterCode"), S("UseSerial"), S("LotControl"), S("TaxCode"), S("DefaultWh"),
-                                     S("BuyingCode")});
+    BatchInsert p(db, S("Product"),
+                  {S("Id"), S("Code"), S("ThaiName"), S("ProductType"), S("PriceIE"), S("Blocked"), S("MasterCode"),
+                   S("UseSerial"), S("LotControl"), S("TaxCode"), S("DefaultWh"), S("BuyingCode")});
     BatchInsert u(db, S("ProductUnits"),
                   {S("Product"), S("UnitName"), S("UnitDesc"), S("Fraction"), S("BarCode"), S("PurcFlag"), S("SaleFlag"),
                    S("StockUnitFlag"), S("SmallUnitFlag"), S("PurcPrice")},
@@ -774,9 +909,9 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
     static const char* kinds[] = {"P", "P", "P", "S", "M"};
     for (int i = 0; i < products; ++i) {
         const int id = firstId + i;
-        p.add({id, S("LP%1").arg(i, 7, 10, QLatin1Char('0')), S("สินค้าทดสอบรายการที่ %1").arg(i + 1), S(kinds[i % 5]), S("E"),
-               i % 97 == 0 ? S("Y") : S("N"), S("N"), S("N"), S("N"), tax, i % 5 < 3 ? QVariant(wh) : QVariant(),
-               S("Active")});
+        p.add({id, S("LP%1").arg(i, 7, 10, QLatin1Char('0')), S("สินค้าทดสอบรายการที่ %1").arg(i + 1), S(kinds[i % 5]),
+               S("E"), i % 97 == 0 ? S("Y") : S("N"), S("N"), S("N"), S("N"), tax,
+               i % 5 < 3 ? QVariant(wh) : QVariant(), S("Active")});
         const QString bar = S("99%1").arg(i, 10, 10, QLatin1Char('0'));
         const double price = 10.0 + i % 100;
         u.add({id, S("ชิ้น"), S("ชิ้น"), 1, bar + u'1', S("Y"), S("Y"), S("Y"), S("Y"), price});

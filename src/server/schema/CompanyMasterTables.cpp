@@ -45,7 +45,7 @@ Table product()
                 text("ThaiName", 255),
                 text("EngName", 255),
                 text("PosName", 100),
-                text("ProductType", 1),  // P goods, S service, M miscellaneous
+                text("ProductType", 1), // P goods, S service, M miscellaneous
                 text("PriceIE", 1),
                 flag("PrintFrac"),
                 withDefault(flag("UseSerial"), "'N'"),
@@ -75,9 +75,9 @@ Table product()
                 text("Picture1", 255),
                 number("MinOrderPack"),
                 number("MinOrderPcsCase"),
-                number("ImprotTax"),  // import-tax percent, spelled as the suite spells it
+                number("ImprotTax"), // import-tax percent, spelled as the suite spells it
                 number("ExciseTax"),
-                integer("ProductGroup"),  // a Misc row of group PGROUP
+                integer("ProductGroup"), // a Misc row of group PGROUP
             },
             {uniqueKey({"Code"}), key({"ProductType"})}};
 }
@@ -178,11 +178,11 @@ Table vendor()
                 flag("DirectVendor"),
                 text("ReplenishmentType", 30),
                 flag("UseFranchise"),
-                text("VendorCurrentStatus", 1),  // A active
+                text("VendorCurrentStatus", 1), // A active
                 integer("POCurrencyId"),
                 integer("VendorCurrency"),
                 text("Price_IE", 1),
-                text("PaymentChannel", 1),  // C cash, Q cheque, T bank transfer
+                text("PaymentChannel", 1), // C cash, Q cheque, T bank transfer
                 text("Address1", 255),
                 text("Address2", 255),
                 text("Address3", 255),

@@ -50,11 +50,11 @@ void addSharedTables(std::vector<Table>& tables)
                        text("Reference", 255), zero("Total"), zero("PaidAmount"), flagN("Clear"), flagN("Billed")},
                       {key({"AcluNo"}), key({"Vendor"})}});
     // Cheques paid to vendors: void, cut (cashed) and returned ones, and the payment that wrote them.
-    tables.push_back({"PaidChq",
-                      {id(), text("ChqNo", 30, true), date("ChqDueDate"), integer("Vendor"), zero("Amount"),
-                       integer("Bank"), text("BankBranch", 100), flagN("ChqVoid"), flagN("ChqCut"), flagN("ChqReturn"),
-                       integer("PdHd")},
-                      {key({"ChqNo"}), key({"Vendor"})}});
+    tables.push_back(
+        {"PaidChq",
+         {id(), text("ChqNo", 30, true), date("ChqDueDate"), integer("Vendor"), zero("Amount"), integer("Bank"),
+          text("BankBranch", 100), flagN("ChqVoid"), flagN("ChqCut"), flagN("ChqReturn"), integer("PdHd")},
+         {key({"ChqNo"}), key({"Vendor"})}});
     tables.push_back({"PdChqReturnDt",
                       {id(), integer("PaidChq", true), zero("Total"), zero("PaidAmount"), flagN("Clear")},
                       {key({"PaidChq"})}});
@@ -68,12 +68,12 @@ void addSharedTables(std::vector<Table>& tables)
     // Production orders that order and requisition lines refer to: what is
     // made (a finished good from its bill of materials), how much, where and
     // for whom; their lines name the processes a job goes through.
-    tables.push_back({"WorkOrderHd",
-                      {id(), flagN("DelFlag"), text("WorkOrderNo", 20, true), date("WorkOrderDate"), text("BomNo", 30),
-                       integer("Product"), integer("ProductUnits"), zero("Quantity"), zero("FinishQuantity"),
-                       integer("Warehouse"), integer("Customer"), date("DueDate"), flagN("Approved"), flagN("Clear"),
-                       text("Remark", 255)},
-                      {key({"WorkOrderNo"}), key({"Product"})}});
+    tables.push_back(
+        {"WorkOrderHd",
+         {id(), flagN("DelFlag"), text("WorkOrderNo", 20, true), date("WorkOrderDate"), text("BomNo", 30),
+          integer("Product"), integer("ProductUnits"), zero("Quantity"), zero("FinishQuantity"), integer("Warehouse"),
+          integer("Customer"), date("DueDate"), flagN("Approved"), flagN("Clear"), text("Remark", 255)},
+         {key({"WorkOrderNo"}), key({"Product"})}});
     tables.push_back({"WorkOrderDt",
                       {id(), integer("WorkOrderHd", true), integer("Product"), integer("ProcessId"), zero("Quantity")},
                       {key({"WorkOrderHd"})}});

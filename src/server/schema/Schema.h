@@ -81,11 +81,11 @@ inline Index uniqueKey(std::vector<std::string> columns) { return {std::move(col
 // another module of the suite) is skipped.
 struct UpgradeStep {
     enum class Kind {
-        AddColumn,    // `table` gets `column`
-        CreateTable,  // `newTable`
-        CreateIndex,  // index `indexName` on `table`
-        Fill,         // `sql`: UPDATE `table` SET ... WHERE `pending`, run when `table` exists
-        TextIndex,    // an index for the `match` matches of `column` of `table` (rows by `idColumn`)
+        AddColumn,   // `table` gets `column`
+        CreateTable, // `newTable`
+        CreateIndex, // index `indexName` on `table`
+        Fill,        // `sql`: UPDATE `table` SET ... WHERE `pending`, run when `table` exists
+        TextIndex,   // an index for the `match` matches of `column` of `table` (rows by `idColumn`)
     };
     Kind kind = Kind::AddColumn;
     std::string table;
@@ -97,8 +97,8 @@ struct UpgradeStep {
     // Fill: the condition of the rows it changes. Once it has run no row
     // meets it, so a start can tell from it alone whether the fill has work.
     std::string pending;
-    std::string idColumn;  // TextIndex
-    bool prefix = false;   // TextIndex: a code from its start (else a text anywhere)
+    std::string idColumn; // TextIndex
+    bool prefix = false;  // TextIndex: a code from its start (else a text anywhere)
 };
 
 struct UpgradeScript {

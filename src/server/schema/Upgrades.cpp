@@ -202,8 +202,8 @@ const std::vector<UpgradeScript>& configUpgrades()
 
 const std::vector<UpgradeScript>& companyUpgrades()
 {
-    static const std::vector<UpgradeScript> scripts{sqlUpdateConfig(), sqlUpdate(), frPoRqTran(), frMrTran(),
-                                                    frPcTran(), frDocPrintForm(), frSearch()};
+    static const std::vector<UpgradeScript> scripts{sqlUpdateConfig(), sqlUpdate(),      frPoRqTran(), frMrTran(),
+                                                    frPcTran(),        frDocPrintForm(), frSearch()};
     return scripts;
 }
 

@@ -49,10 +49,13 @@ public:
         FaGetVendor1 = new lookup::TFaGetVendor(d->header(), clientArea());
         FaGetTaxCode1 = new lookup::TFaGetTaxCode(d->header(), QStringLiteral("TaxCode"), clientArea());
         FaGetTaxCode1->RateField = QStringLiteral("TaxRate");
-        FaGetLotNo1 = lookup::makeLookupFrame(QStringLiteral("TFaGetLotNo"), d->header(), clientArea(), QStringLiteral("Lot"));
-        for (QWidget* w : std::initializer_list<QWidget*>{FaGetDocNo1, FaGetDate1, FaGetVendor1, FaGetTaxCode1, FaGetLotNo1})
+        FaGetLotNo1 = lookup::makeLookupFrame(QStringLiteral("TFaGetLotNo"), d->header(), clientArea(),
+                                              QStringLiteral("Lot"));
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{FaGetDocNo1, FaGetDate1, FaGetVendor1, FaGetTaxCode1, FaGetLotNo1})
             l->addWidget(w);
-        d->guardPendingNumber({FaGetDate1->DocDate, FaGetVendor1->edit(), FaGetTaxCode1->ListTaxCode, FaGetLotNo1->edit()});
+        d->guardPendingNumber(
+            {FaGetDate1->DocDate, FaGetVendor1->edit(), FaGetTaxCode1->ListTaxCode, FaGetLotNo1->edit()});
         resize(700, 300);
     }
     lookup::TFaGetDocNo* FaGetDocNo1;
@@ -73,8 +76,11 @@ protected:
         const QString id = db.dialect().columnType(db::ColumnKind::Id, 0);
         db.execute(QStringLiteral("CREATE TABLE TstLkHd (Id %1, DelFlag CHAR(1), Posted CHAR(1), Imported CHAR(1), "
                                   "DocNo VARCHAR(20) NOT NULL, DocDate DATE, Vendor INTEGER, TaxCode INTEGER, "
-                                  "TaxRate DOUBLE PRECISION, Lot INTEGER, RowVersion INTEGER DEFAULT 0)").arg(id));
-        db.execute(QStringLiteral("CREATE TABLE TstLkDt (Id %1, HdId INTEGER NOT NULL, RecNo INTEGER, Qty DOUBLE PRECISION)").arg(id));
+                                  "TaxRate DOUBLE PRECISION, Lot INTEGER, RowVersion INTEGER DEFAULT 0)")
+                       .arg(id));
+        db.execute(
+            QStringLiteral("CREATE TABLE TstLkDt (Id %1, HdId INTEGER NOT NULL, RecNo INTEGER, Qty DOUBLE PRECISION)")
+                .arg(id));
         w = std::make_unique<FieldsWindow>();
         w->FormShow();
         show(*w);
@@ -128,7 +134,7 @@ TEST_P(DocumentFields, ACodeTheLookupEmptiesStopsTheSave)
     QTest::keyClick(vendor, Qt::Key_F10);
     EXPECT_EQ(count(QStringLiteral("TstLkHd")), 0);
     EXPECT_TRUE(vendor->text().isEmpty());
-    EXPECT_TRUE(dialogs().questions.isEmpty());  // not even asked
+    EXPECT_TRUE(dialogs().questions.isEmpty()); // not even asked
 
     QTest::keyClicks(vendor, QStringLiteral("v001"));
     QTest::keyClick(vendor, Qt::Key_F10);
@@ -153,8 +159,12 @@ TEST_P(DocumentFields, CancelledImportedAndPostedDocuments)
         {"OK-1", "N", "N", "N", {}, true},
     };
     for (const auto& c : cases)
-        insert(QStringLiteral("TstLkHd"), {{"DocNo", c.no}, {"DelFlag", c.del}, {"Posted", c.posted},
-                                            {"Imported", c.imported}, {"DocDate", QDate(2026, 12, 1)}});
+        insert(QStringLiteral("TstLkHd"),
+               {{"DocNo", c.no},
+                {"DelFlag", c.del},
+                {"Posted", c.posted},
+                {"Imported", c.imported},
+                {"DocDate", QDate(2026, 12, 1)}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.no);
         dialogs().clear();

@@ -33,8 +33,9 @@ protected:
     }
     void linkTo(const QString& server)
     {
-        db::Query(company(), QStringLiteral("UPDATE Config SET UseCustomerLinkHead = 'Y', MainServerIP = :Ip, "
-                                            "MainDbName = 'HEAD'"))
+        db::Query(company(),
+                  QStringLiteral("UPDATE Config SET UseCustomerLinkHead = 'Y', MainServerIP = :Ip, "
+                                 "MainDbName = 'HEAD'"))
             .bind(QStringLiteral("Ip"), server)
             .exec();
         TDM::instance().ReloadConfig();
@@ -95,16 +96,29 @@ TEST_P(HeadOffice, AnOfficeThatNeverAnswersLeavesTheLocalList)
 TEST_P(HeadOffice, TheCustomerChosenAtTheOfficeIsCopiedHere)
 {
     db::Database& head = makeHead();
-    db::Query(head, QStringLiteral("UPDATE Customer SET Name = 'สยามรีเทล สำนักงานใหญ่', CreditLimit = 250000, "
-                                   "HeadCode = 'H-C1', Barcode = 'HEADBAR' WHERE Code = 'C0001'")).exec();
-    server::insertRow(head, QStringLiteral("Misc"), {{"GroupCode", "CITY"}, {"Code", "99"}, {"Description", "จังหวัดใหม่"}});
-    const qint64 province = db::Query(head, QStringLiteral("SELECT Id FROM Misc WHERE Code = '99'")).open().field("Id").asInteger();
-    const qint64 salesman = db::Query(head, QStringLiteral("SELECT Id FROM Salesman WHERE Code = 'S02'")).open().field("Id").asInteger();
-    server::insertRow(head, QStringLiteral("Customer"), {{"Code", "H0009"}, {"Name", "ลูกค้าใหม่จากสำนักงานใหญ่"},
-                                                         {"Province", province}, {"Salesman", salesman}, {"Blocked", "N"},
-                                                         {"HeadCode", "H-9"}, {"BarCodeId", 42}, {"Barcode", "B9"}});
-    db::Query(company(), QStringLiteral("UPDATE Customer SET HeadCode = 'LOCAL', Vendor = 5, Barcode = 'LOCALBAR', "
-                                        "BarCodeId = 7 WHERE Code = 'C0001'")).exec();
+    db::Query(head,
+              QStringLiteral("UPDATE Customer SET Name = 'สยามรีเทล สำนักงานใหญ่', CreditLimit = 250000, "
+                             "HeadCode = 'H-C1', Barcode = 'HEADBAR' WHERE Code = 'C0001'"))
+        .exec();
+    server::insertRow(head, QStringLiteral("Misc"),
+                      {{"GroupCode", "CITY"}, {"Code", "99"}, {"Description", "จังหวัดใหม่"}});
+    const qint64 province =
+        db::Query(head, QStringLiteral("SELECT Id FROM Misc WHERE Code = '99'")).open().field("Id").asInteger();
+    const qint64 salesman =
+        db::Query(head, QStringLiteral("SELECT Id FROM Salesman WHERE Code = 'S02'")).open().field("Id").asInteger();
+    server::insertRow(head, QStringLiteral("Customer"),
+                      {{"Code", "H0009"},
+                       {"Name", "ลูกค้าใหม่จากสำนักงานใหญ่"},
+                       {"Province", province},
+                       {"Salesman", salesman},
+                       {"Blocked", "N"},
+                       {"HeadCode", "H-9"},
+                       {"BarCodeId", 42},
+                       {"Barcode", "B9"}});
+    db::Query(company(),
+              QStringLiteral("UPDATE Customer SET HeadCode = 'LOCAL', Vendor = 5, Barcode = 'LOCALBAR', "
+                             "BarCodeId = 7 WHERE Code = 'C0001'"))
+        .exec();
     linkTo(serverText());
 
     // Chosen in the office's list: copied, then taken by the field.
@@ -126,9 +140,10 @@ TEST_P(HeadOffice, TheCustomerChosenAtTheOfficeIsCopiedHere)
     const qint64 copied = id(QStringLiteral("Customer"), QStringLiteral("Code = 'H0009'"));
     ASSERT_GT(copied, 0);
     EXPECT_EQ(header->field(QStringLiteral("Customer")).asInteger(), copied);
-    db::Query c(company(), QStringLiteral("SELECT c.*, m.Code AS ProvinceCode, s.Code AS SalesmanCode FROM Customer c "
-                                          "LEFT JOIN Misc m ON m.Id = c.Province LEFT JOIN Salesman s ON s.Id = c.Salesman "
-                                          "WHERE c.Id = :Id"));
+    db::Query c(company(),
+                QStringLiteral("SELECT c.*, m.Code AS ProvinceCode, s.Code AS SalesmanCode FROM Customer c "
+                               "LEFT JOIN Misc m ON m.Id = c.Province LEFT JOIN Salesman s ON s.Id = c.Salesman "
+                               "WHERE c.Id = :Id"));
     c.bind(QStringLiteral("Id"), copied).open();
     EXPECT_EQ(c.field(QStringLiteral("ProvinceCode")).asString(), QStringLiteral("99"));
     EXPECT_EQ(c.field(QStringLiteral("SalesmanCode")).asString(), QStringLiteral("S02"));

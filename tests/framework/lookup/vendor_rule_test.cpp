@@ -103,7 +103,7 @@ TEST_P(VendorRuleTest, SearchAndFieldAgree)
         Session::current().UserSeeImport = c.seeImport;
         EXPECT_EQ(text(offered(c.product, c.excludeDirect, c.activeOnly)), text(c.codes))
             << c.database << " import " << c.seeImport << " product " << c.product;
-        if (!c.excludeDirect)  // the field has no such setting of its own
+        if (!c.excludeDirect) // the field has no such setting of its own
             EXPECT_EQ(text(accepted(c.product, c.activeOnly)), text(c.codes))
                 << c.database << " import " << c.seeImport << " product " << c.product;
     }
@@ -125,7 +125,8 @@ TEST_P(VendorRuleTest, TheFieldTellsOnlyOfABlockedVendor)
     EXPECT_TRUE(dialogs().all().isEmpty());
     // A vendor found: the header takes its id, the label its name, QVendor its row.
     EXPECT_TRUE(f.setCode(QStringLiteral("v001")));
-    EXPECT_EQ(header->field(QStringLiteral("Vendor")).asInteger(), id(QStringLiteral("Vendor"), QStringLiteral("Code = 'V001'")));
+    EXPECT_EQ(header->field(QStringLiteral("Vendor")).asInteger(),
+              id(QStringLiteral("Vendor"), QStringLiteral("Code = 'V001'")));
     EXPECT_EQ(f.description()->text(), QStringLiteral("บริษัท ไทยเครื่องเขียน จำกัด"));
     ASSERT_TRUE(f.QVendor && !f.QVendor->isEmpty());
     EXPECT_DOUBLE_EQ(f.QVendor->field(QStringLiteral("TaxRate")).asFloat(), 7.0);
@@ -134,7 +135,8 @@ TEST_P(VendorRuleTest, TheFieldTellsOnlyOfABlockedVendor)
     other.edit()->setFocus();
     QTest::keyClick(other.edit(), Qt::Key_Tab);
     EXPECT_TRUE(header->field(QStringLiteral("PrePaid")).isNull());
-    EXPECT_EQ(header->field(QStringLiteral("Vendor")).asInteger(), id(QStringLiteral("Vendor"), QStringLiteral("Code = 'V001'")));
+    EXPECT_EQ(header->field(QStringLiteral("Vendor")).asInteger(),
+              id(QStringLiteral("Vendor"), QStringLiteral("Code = 'V001'")));
     EXPECT_TRUE(dialogs().all().isEmpty());
 }
 
@@ -183,7 +185,8 @@ TEST_P(VendorRuleTest, AttributeRanges)
         search::TFrSearchVendor w;
         show(w);
         w.EdName->clear();
-        w.FaSelectVendorAttr->setRange(QString::fromLatin1(c.group), QString::fromLatin1(c.begin), QString::fromLatin1(c.end));
+        w.FaSelectVendorAttr->setRange(QString::fromLatin1(c.group), QString::fromLatin1(c.begin),
+                                       QString::fromLatin1(c.end));
         w.BtSearchClick();
         Codes listed;
         for (int r = 0; r < w.QSearch->recordCount(); ++r)

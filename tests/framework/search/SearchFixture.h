@@ -77,31 +77,77 @@ protected:
         };
         const Doc docs[] = {{"PO-OPEN", "N", "N", ""}, {"PO-DONE", "Y", "N", ""}, {"PO-CANCEL", "N", "Y", "สั่งผิดผู้ขาย"}};
         for (const Doc& doc : docs) {
-            insert(QStringLiteral("PoHd"), {{"PoType", "P"}, {"PoNo", doc.no}, {"PoDate", d}, {"ShipDate", d.addDays(7)},
-                                            {"Vendor", v1}, {"Clear", doc.clear}, {"DelFlag", doc.del},
-                                            {"RemarkDel", *doc.reason ? QVariant(QString::fromUtf8(doc.reason)) : QVariant()},
-                                            {"Total", 1070.0}, {"Approved", "Y"}});
+            insert(QStringLiteral("PoHd"),
+                   {{"PoType", "P"},
+                    {"PoNo", doc.no},
+                    {"PoDate", d},
+                    {"ShipDate", d.addDays(7)},
+                    {"Vendor", v1},
+                    {"Clear", doc.clear},
+                    {"DelFlag", doc.del},
+                    {"RemarkDel", *doc.reason ? QVariant(QString::fromUtf8(doc.reason)) : QVariant()},
+                    {"Total", 1070.0},
+                    {"Approved", "Y"}});
             const qint64 po = id(QStringLiteral("PoHd"), QStringLiteral("PoNo = '%1'").arg(doc.no));
-            insert(QStringLiteral("PoDt"), {{"PoHd", po}, {"PoRecNo", 1}, {"Product", pen}, {"ProductUnits", unit},
-                                            {"Fraction", 1.0}, {"Quantity", 10.0}, {"Price", 5.5}, {"BackOrder", 10.0},
-                                            {"Clear", "N"}});
+            insert(QStringLiteral("PoDt"),
+                   {{"PoHd", po},
+                    {"PoRecNo", 1},
+                    {"Product", pen},
+                    {"ProductUnits", unit},
+                    {"Fraction", 1.0},
+                    {"Quantity", 10.0},
+                    {"Price", 5.5},
+                    {"BackOrder", 10.0},
+                    {"Clear", "N"}});
             const QString mr = QString::fromLatin1(doc.no).replace(QStringLiteral("PO"), QStringLiteral("MR"));
-            insert(QStringLiteral("MrHd"), {{"MrType", "P"}, {"MrNo", mr}, {"MrDate", d}, {"Vendor", v1}, {"PoHd", po},
-                                            {"Clear", doc.clear}, {"DelFlag", doc.del}, {"Total", 535.0}, {"NotCutStock", "N"}});
+            insert(QStringLiteral("MrHd"),
+                   {{"MrType", "P"},
+                    {"MrNo", mr},
+                    {"MrDate", d},
+                    {"Vendor", v1},
+                    {"PoHd", po},
+                    {"Clear", doc.clear},
+                    {"DelFlag", doc.del},
+                    {"Total", 535.0},
+                    {"NotCutStock", "N"}});
             const qint64 mrId = id(QStringLiteral("MrHd"), QStringLiteral("MrNo = '%1'").arg(mr));
-            insert(QStringLiteral("MrDt"), {{"MrHd", mrId}, {"MrRecNo", 1}, {"Product", pen}, {"ProductUnits", unit},
-                                            {"Fraction", 1.0}, {"Quantity", 5.0}, {"Price", 5.5}});
+            insert(QStringLiteral("MrDt"),
+                   {{"MrHd", mrId},
+                    {"MrRecNo", 1},
+                    {"Product", pen},
+                    {"ProductUnits", unit},
+                    {"Fraction", 1.0},
+                    {"Quantity", 5.0},
+                    {"Price", 5.5}});
         }
-        insert(QStringLiteral("PoRQHd"), {{"PoRQType", "A"}, {"PoRQNo", "RQ-0001"}, {"PoRQDate", d}, {"Vendor", v1},
-                                          {"Approved", "Y"}, {"Clear", "N"}, {"Total", 55.0}});
+        insert(QStringLiteral("PoRQHd"),
+               {{"PoRQType", "A"},
+                {"PoRQNo", "RQ-0001"},
+                {"PoRQDate", d},
+                {"Vendor", v1},
+                {"Approved", "Y"},
+                {"Clear", "N"},
+                {"Total", 55.0}});
         const qint64 rq = id(QStringLiteral("PoRQHd"), QStringLiteral("PoRQNo = 'RQ-0001'"));
-        insert(QStringLiteral("PoRQDt"), {{"PoRQHd", rq}, {"PoRQRecNo", 1}, {"Product", pen}, {"ProductUnits", unit},
-                                          {"Fraction", 1.0}, {"Quantity", 10.0}, {"Price", 5.5}, {"Approved", "Y"}});
-        insert(QStringLiteral("PcHd"), {{"PcType", "P"}, {"PcNo", "PC-0001"}, {"PcDate", d}, {"Vendor", v1}, {"Total", 100.0}});
-        insert(QStringLiteral("PrHd"), {{"PrType", "P"}, {"PrNo", "PR-0001"}, {"PrDate", d}, {"Vendor", v1}, {"Total", 55.0}});
-        insert(QStringLiteral("VCnHd"), {{"CDType", "P"}, {"CDNo", "CN-0001"}, {"CDDate", d}, {"Vendor", v1}, {"Total", 10.0}});
-        insert(QStringLiteral("VDnHd"), {{"CDType", "P"}, {"CDNo", "DN-0001"}, {"CDDate", d}, {"Vendor", v1}, {"Total", 10.0}});
-        insert(QStringLiteral("VBillHd"), {{"BiNo", "VB-0001"}, {"BiDate", d}, {"Vendor", v1}, {"Total", 535.0}, {"Clear", "N"}});
+        insert(QStringLiteral("PoRQDt"),
+               {{"PoRQHd", rq},
+                {"PoRQRecNo", 1},
+                {"Product", pen},
+                {"ProductUnits", unit},
+                {"Fraction", 1.0},
+                {"Quantity", 10.0},
+                {"Price", 5.5},
+                {"Approved", "Y"}});
+        insert(QStringLiteral("PcHd"),
+               {{"PcType", "P"}, {"PcNo", "PC-0001"}, {"PcDate", d}, {"Vendor", v1}, {"Total", 100.0}});
+        insert(QStringLiteral("PrHd"),
+               {{"PrType", "P"}, {"PrNo", "PR-0001"}, {"PrDate", d}, {"Vendor", v1}, {"Total", 55.0}});
+        insert(QStringLiteral("VCnHd"),
+               {{"CDType", "P"}, {"CDNo", "CN-0001"}, {"CDDate", d}, {"Vendor", v1}, {"Total", 10.0}});
+        insert(QStringLiteral("VDnHd"),
+               {{"CDType", "P"}, {"CDNo", "DN-0001"}, {"CDDate", d}, {"Vendor", v1}, {"Total", 10.0}});
+        insert(QStringLiteral("VBillHd"),
+               {{"BiNo", "VB-0001"}, {"BiDate", d}, {"Vendor", v1}, {"Total", 535.0}, {"Clear", "N"}});
     }
 
     // Runs `f` on the modal window as soon as one is open (a search opened by a field).

@@ -16,8 +16,8 @@ class SearchFamily : public SearchFixture {};
 struct Case {
     const char* window;
     QVariantHash settings;
-    const char* column;  // a column of the list
-    const char* value;   // a value it must show ("" any row)
+    const char* column; // a column of the list
+    const char* value;  // a value it must show ("" any row)
 };
 
 } // namespace
@@ -29,7 +29,10 @@ TEST_P(SearchFamily, EveryWindowOpensAndSearches)
     const qint64 rq = id(QStringLiteral("PoRQHd"), QStringLiteral("PoRQNo = 'RQ-0001'"));
     const qint64 project = id(QStringLiteral("Project"), QStringLiteral("Code = 'PRJ01'"));
     const qint64 type = id(QStringLiteral("VenAttrGroup"), QStringLiteral("Code = 'TYPE'"));
-    const QString wo = db::Query(company(), QStringLiteral("SELECT WorkOrderNo FROM WorkOrderHd")).open().field("WorkOrderNo").asString();
+    const QString wo = db::Query(company(), QStringLiteral("SELECT WorkOrderNo FROM WorkOrderHd"))
+                           .open()
+                           .field("WorkOrderNo")
+                           .asString();
     const std::vector<Case> cases = {
         {"TFrSearchMisc", {{"Group", "REM_PURC"}}, "Description", "กรุณาส่งสินค้าตามกำหนด"},
         {"TF_SearchMisc", {{"Group", "DEPARTMENT"}}, "code", "01"},
@@ -90,9 +93,11 @@ TEST_P(SearchFamily, EveryWindowOpensAndSearches)
         ASSERT_TRUE(w->QSearch->isOpen()) << w->lastSql().toStdString();
         bool found = false;
         for (int r = 0; r < w->QSearch->recordCount() && !found; ++r)
-            found = !*c.value || w->QSearch->field(r, QString::fromLatin1(c.column)).asString().trimmed() == QString::fromUtf8(c.value);
-        EXPECT_TRUE(found) << c.window << " lists no " << c.column << " " << c.value << " in " << w->QSearch->recordCount()
-                           << " rows: " << w->lastSql().toStdString();
+            found = !*c.value
+                || w->QSearch->field(r, QString::fromLatin1(c.column)).asString().trimmed()
+                    == QString::fromUtf8(c.value);
+        EXPECT_TRUE(found) << c.window << " lists no " << c.column << " " << c.value << " in "
+                           << w->QSearch->recordCount() << " rows: " << w->lastSql().toStdString();
         EXPECT_TRUE(dialogs().errors.isEmpty()) << dialogs().errors.join(u'|').toStdString();
         w->reject();
     }
@@ -104,7 +109,8 @@ TEST_P(SearchFamily, EveryWindowOpensAndSearches)
         show(*w);
         EXPECT_TRUE(waitFor([&w] { return !w->isVisible(); }));
         ASSERT_EQ(dialogs().informations.size(), 1) << dc;
-        EXPECT_TRUE(dialogs().informations[0].contains(QStringLiteral("NORLA"))) << dialogs().informations[0].toStdString();
+        EXPECT_TRUE(dialogs().informations[0].contains(QStringLiteral("NORLA")))
+            << dialogs().informations[0].toStdString();
         EXPECT_TRUE(dialogs().errors.isEmpty());
     }
 }

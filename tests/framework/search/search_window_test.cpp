@@ -176,7 +176,7 @@ TEST_P(SearchWindow, TitleSortCycles)
 {
     auto w = orders();
     w->BtSearchClick();
-    EXPECT_EQ(numbers(*w), (QStringList{"PO-OPEN", "PO-DONE", "PO-CANCEL"}));  // newest number first
+    EXPECT_EQ(numbers(*w), (QStringList{"PO-OPEN", "PO-DONE", "PO-CANCEL"})); // newest number first
     QHeaderView* header = w->DgSearch->horizontalHeader();
     const int column = w->DgSearch->columnOf(QStringLiteral("PoNo"));
     auto click = [&] {
@@ -240,9 +240,10 @@ TEST_P(SearchWindow, PurgeOfACancelledDocument)
     rightClick(*w, "PO-CANCEL", both);
     EXPECT_EQ(count(QStringLiteral("PoHd"), QStringLiteral("Id = %1").arg(cancelled)), 0);
     EXPECT_EQ(count(QStringLiteral("PoDt"), QStringLiteral("PoHd = %1").arg(cancelled)), 0);
-    EXPECT_EQ(count(QStringLiteral("UserLog"), QStringLiteral("FunctionListId = 3 AND DocumentId = %1").arg(cancelled)), 1);
+    EXPECT_EQ(count(QStringLiteral("UserLog"), QStringLiteral("FunctionListId = 3 AND DocumentId = %1").arg(cancelled)),
+              1);
     EXPECT_EQ(count(QStringLiteral("UserLog"), QStringLiteral("FunctionListId = 3")), audits + 1);
-    EXPECT_EQ(rowOf(*w, QStringLiteral("PO-CANCEL")), -1);  // the search ran again
+    EXPECT_EQ(rowOf(*w, QStringLiteral("PO-CANCEL")), -1); // the search ran again
     EXPECT_EQ(count(QStringLiteral("PoHd")), 2);
     EXPECT_FALSE(company().inTransaction());
 }
@@ -260,7 +261,9 @@ class SearchSession : public SearchFixture {};
 TEST_P(SearchSession, LastNameAndPages)
 {
     for (const char* show : {"Y", "N"}) {
-        db::Query(company(), QStringLiteral("UPDATE Config SET ShowLastSearch = :S")).bind(QStringLiteral("S"), QString::fromLatin1(show)).exec();
+        db::Query(company(), QStringLiteral("UPDATE Config SET ShowLastSearch = :S"))
+            .bind(QStringLiteral("S"), QString::fromLatin1(show))
+            .exec();
         TDM::instance().ReloadConfig();
         {
             std::unique_ptr<search::TFrSearch> w(search::createSearch(QStringLiteral("TFrSearchVendor"), nullptr));
@@ -270,7 +273,8 @@ TEST_P(SearchSession, LastNameAndPages)
         }
         std::unique_ptr<search::TFrSearch> again(search::createSearch(QStringLiteral("TFrSearchVendor"), nullptr));
         SearchFixture::show(*again);
-        EXPECT_EQ(again->fieldText(QStringLiteral("EdName")), *show == 'Y' ? QStringLiteral("สยาม") : QString()) << show;
+        EXPECT_EQ(again->fieldText(QStringLiteral("EdName")), *show == 'Y' ? QStringLiteral("สยาม") : QString())
+            << show;
     }
 
     search::SearchSpec s;

@@ -21,18 +21,26 @@ protected:
         if (IsSkipped())
             return;
         const qint64 tax = id(QStringLiteral("Tax"), QStringLiteral("Code = 'V7'"));
-        const std::pair<const char*, const char*> vendors[] = {
-            {"Q'1", "O'Brien Supplies"}, {"Q%2", "ห้าง 50% ดีล"},      {"Q_3", "A_B Trading"},
-            {"QX3", "AXB Trading"},      {"QQ4", "บริษัท 500 บาท"}, {"QQ5", "Obrien Co."}};
+        const std::pair<const char*, const char*> vendors[] = {{"Q'1", "O'Brien Supplies"}, {"Q%2", "ห้าง 50% ดีล"},
+                                                               {"Q_3", "A_B Trading"},      {"QX3", "AXB Trading"},
+                                                               {"QQ4", "บริษัท 500 บาท"},     {"QQ5", "Obrien Co."}};
         for (const auto& [code, name] : vendors)
-            insert(QStringLiteral("Vendor"), {{"Code", code}, {"Name", QString::fromUtf8(name)}, {"Blocked", "N"},
-                                              {"ReplenishmentType", "Direct Item"}, {"TaxCode", tax}});
+            insert(QStringLiteral("Vendor"),
+                   {{"Code", code},
+                    {"Name", QString::fromUtf8(name)},
+                    {"Blocked", "N"},
+                    {"ReplenishmentType", "Direct Item"},
+                    {"TaxCode", tax}});
         const std::pair<const char*, const char*> products[] = {
             {"QP'1", "ปากกา 100% หมึกซึม"}, {"QP%2", "ปากกา 1000 ด้าม"}, {"QP_3", "กล่อง_ใส่ของ"},
-            {"QPX3", "กล่องXใส่ของ"},      {"QP4", "O'Neil Marker"},     {"QP5", "Blue PEN Marker"}};
+            {"QPX3", "กล่องXใส่ของ"},       {"QP4", "O'Neil Marker"},   {"QP5", "Blue PEN Marker"}};
         for (const auto& [code, name] : products)
-            insert(QStringLiteral("Product"), {{"Code", code}, {"ThaiName", QString::fromUtf8(name)}, {"ProductType", "P"},
-                                               {"Blocked", "N"}, {"TaxCode", tax}});
+            insert(QStringLiteral("Product"),
+                   {{"Code", code},
+                    {"ThaiName", QString::fromUtf8(name)},
+                    {"ProductType", "P"},
+                    {"Blocked", "N"},
+                    {"TaxCode", tax}});
     }
 
     // The codes a window lists after `text` is typed into `field`, among those starting with Q.
