@@ -176,16 +176,18 @@ SearchSpec TFrSearchProductService::declaration(bool view)
         "p.Id, p.Code, p.ThaiName, p.Remark, p.ProductType, p.Picture1, "
         "(SELECT MIN(u.UnitName) FROM ProductUnits u WHERE u.Product = p.Id AND u.SmallUnitFlag = 'Y') AS UnitName, "
         "(SELECT MIN(u.PurcPrice) FROM ProductUnits u WHERE u.Product = p.Id AND u.SmallUnitFlag = 'Y') AS Price, "
-        "(SELECT SUM(o.quantity) FROM ProductOnHand o WHERE o.product = p.Id AND o.balanceyear = :Year) AS OnHand, "
-        "(SELECT SUM(w.Quantity - COALESCE(w.FinishQuantity, 0)) FROM WorkOrderHd w WHERE w.Product = p.Id "
-        "AND COALESCE(w.DelFlag, 'N') <> 'Y' AND COALESCE(w.Clear, 'N') <> 'Y') AS InProduction, "
-        "(SELECT SUM(d.BackOrder * d.Fraction) FROM PoDt d INNER JOIN PoHd h ON h.Id = d.PoHd WHERE d.Product = p.Id "
-        "AND COALESCE(h.DelFlag, 'N') <> 'Y' AND COALESCE(h.Clear, 'N') <> 'Y' AND COALESCE(d.Clear, 'N') <> 'Y') AS "
+        "COALESCE((SELECT SUM(o.quantity) FROM ProductOnHand o WHERE o.product = p.Id AND o.balanceyear = :Year), 0) AS "
+        "OnHand, "
+        "COALESCE((SELECT SUM(w.Quantity - COALESCE(w.FinishQuantity, 0)) FROM WorkOrderHd w WHERE w.Product = p.Id "
+        "AND COALESCE(w.DelFlag, 'N') <> 'Y' AND COALESCE(w.Clear, 'N') <> 'Y'), 0) AS InProduction, "
+        // An order line's back order is kept in small units already.
+        "COALESCE((SELECT SUM(d.BackOrder) FROM PoDt d INNER JOIN PoHd h ON h.Id = d.PoHd WHERE d.Product = p.Id "
+        "AND COALESCE(h.DelFlag, 'N') <> 'Y' AND COALESCE(h.Clear, 'N') <> 'Y' AND COALESCE(d.Clear, 'N') <> 'Y'), 0) AS "
         "BackOrder, "
         "0 AS Reserved, "
-        "(SELECT SUM((q.Quantity - COALESCE(q.Received, 0)) * q.Fraction) FROM PoRQDt q INNER JOIN PoRQHd r ON r.Id = "
+        "COALESCE((SELECT SUM((q.Quantity - COALESCE(q.Received, 0)) * q.Fraction) FROM PoRQDt q INNER JOIN PoRQHd r ON r.Id = "
         "q.PoRQHd "
-        "WHERE q.Product = p.Id AND COALESCE(r.DelFlag, 'N') <> 'Y' AND COALESCE(q.Clear, 'N') <> 'Y') AS Awaited");
+        "WHERE q.Product = p.Id AND COALESCE(r.DelFlag, 'N') <> 'Y' AND COALESCE(q.Clear, 'N') <> 'Y'), 0) AS Awaited");
     s.from = view ? QStringLiteral("ProductView p") : QStringLiteral("Product p");
     s.order = QStringLiteral("p.Code");
     s.sort = SearchSpec::Sort::Fixed;

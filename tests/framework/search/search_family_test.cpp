@@ -134,4 +134,37 @@ TEST_P(SearchFamily, SimpleSearchInOneCall)
     EXPECT_EQ(code, QStringLiteral("R01"));
 }
 
+// The product search's figures are in small units: an order line's back order
+// already is (2 boxes of 12 outstanding count 24, not 288), and a figure with
+// nothing behind it reads 0.
+TEST_P(SearchFamily, ProductFiguresInSmallUnits)
+{
+    const qint64 pen = id(QStringLiteral("Product"), QStringLiteral("Code = 'P0001'"));
+    const qint64 po = id(QStringLiteral("PoHd"), QStringLiteral("PoNo = 'PO-OPEN'"));
+    insert(QStringLiteral("PoDt"),
+           {{"PoHd", po},
+            {"PoRecNo", 2},
+            {"Product", pen},
+            {"Fraction", 12.0},
+            {"Quantity", 2.0},
+            {"Price", 60.0},
+            {"BackOrder", 24.0},
+            {"Clear", "N"}});
+    std::unique_ptr<search::TFrSearch> w(search::createSearch(QStringLiteral("TFrSearchProductService"), nullptr));
+    w->setSetting(QStringLiteral("Kind"), QStringLiteral("P"));
+    show(*w);
+    w->setFieldText(QStringLiteral("Code"), QStringLiteral("P000"));
+    w->BtSearchClick();
+    ASSERT_GE(w->QSearch->recordCount(), 2);
+    const auto figure = [&w](int row, const char* column) {
+        return w->QSearch->field(row, QString::fromLatin1(column)).asFloat();
+    };
+    EXPECT_EQ(w->QSearch->field(0, QStringLiteral("Code")).asString(), QStringLiteral("P0001"));
+    EXPECT_DOUBLE_EQ(figure(0, "BackOrder"), 34.0); // PO-OPEN only: 10 pieces and 2 boxes of 12
+    EXPECT_FALSE(w->QSearch->field(1, QStringLiteral("BackOrder")).isNull());
+    EXPECT_FALSE(w->QSearch->field(1, QStringLiteral("InProduction")).isNull());
+    EXPECT_FALSE(w->QSearch->field(1, QStringLiteral("Awaited")).isNull());
+    w->reject();
+}
+
 MERIDOX_ON_ENGINES(SearchFamily);
