@@ -4,9 +4,12 @@
 
 namespace meridox {
 
+void registerRequisitionListWindows();
+
 // No requisition window is built yet: their menus open the plain working window.
 void registerRequisitionWindows()
 {
+    registerRequisitionListWindows();
 }
 
 } // namespace meridox
