@@ -121,9 +121,11 @@ void seedConfigDatabase(Database& cfg)
         {"FR01", "สาขาแฟรนไชส์ บางนา", "Y", "FRANCHISE01"},
         {"DC001", "ศูนย์กระจายสินค้า", "N", "NORLA"},
     };
+    int branchNo = 0;
     for (const auto& [code, name, franchise, database] : branches)
         insertRow(cfg, S("Branch"),
-                  {{S("BranchCode"), S(code)},
+                  {{S("BranchNo"), ++branchNo},
+                   {S("BranchCode"), S(code)},
                    {S("BranchName"), S(name)},
                    {S("StopDataBase"), S("N")},
                    {S("Franchise"), S(franchise)},
@@ -578,8 +580,10 @@ void seedDemoCompany(Database& db, QDate today)
         const char* name;
         const char* location;
     };
-    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"}, {"WH02", "คลังสาขาบางนา", "N"}, {"WH03", "คลังสินค้าเสีย", "N"},
-                             {"L01", "ชั้นวาง A1", "Y"}};
+    // WA999999 and WG999999 receive what the branch buys itself and what comes from the centre.
+    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"},       {"WH02", "คลังสาขาบางนา", "N"},
+                             {"WH03", "คลังสินค้าเสีย", "N"},       {"L01", "ชั้นวาง A1", "Y"},
+                             {"WA999999", "คลังรับซื้อตรง", "N"}, {"WG999999", "คลังรับจากศูนย์กระจาย", "N"}};
     int mainWh = 0;
     for (const Wh& w : warehouses) {
         insertRow(db, S("Warehouse"), {{S("Code"), S(w.code)}, {S("Name"), S(w.name)}, {S("IsLocation"), S(w.location)},
@@ -720,19 +724,26 @@ void seedDemoCompany(Database& db, QDate today)
                    {S("CostMoving"), p.price},
                    {S("BuyingCode"), p.code == QLatin1String("P0022") ? S("Inactive") : S("Active")},
                    {S("ProductGroup"), pgroup},
-                   {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()}});
+                   {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()},
+                   // Water is ordered in whole cases of 12; plywood is priced by its area.
+                   {S("MinOrderPack"), p.code == QLatin1String("P0012") ? QVariant(1) : QVariant()},
+                   {S("MinOrderPcsCase"), p.code == QLatin1String("P0012") ? QVariant(12) : QVariant()},
+                   {S("PriceByVolumn"), p.code == QLatin1String("P0021") ? S("Y") : S("N")},
+                   {S("Size_W"), p.code == QLatin1String("P0021") ? QVariant(122.0) : QVariant()},
+                   {S("Size_L"), p.code == QLatin1String("P0021") ? QVariant(244.0) : QVariant()}});
         const int productId = lastId(db);
         productIds.insert(S(p.code), productId);
         const QString bar = QStringLiteral("885%1").arg(n, 10, 10, QLatin1Char('0'));
         insertRow(db, S("ProductUnits"), {{S("Product"), productId}, {S("UnitName"), S(p.small)}, {S("UnitDesc"), S(p.small)},
                                           {S("Fraction"), 1}, {S("BarCode"), bar + u'1'}, {S("PurcFlag"), S("Y")},
                                           {S("SaleFlag"), S("Y")}, {S("StockUnitFlag"), S("Y")}, {S("SmallUnitFlag"), S("Y")},
-                                          {S("PurcPrice"), p.price}});
+                                          {S("PurcPrice"), p.price}, {S("PurcPriceBaht"), p.price}});
         if (p.fraction > 1)
             insertRow(db, S("ProductUnits"),
                       {{S("Product"), productId}, {S("UnitName"), S(p.big)}, {S("UnitDesc"), S(p.big)}, {S("Fraction"), p.fraction},
                        {S("BarCode"), bar + u'2'}, {S("PurcFlag"), S("Y")}, {S("SaleFlag"), S("N")}, {S("StockUnitFlag"), S("N")},
-                       {S("SmallUnitFlag"), S("N")}, {S("PurcPrice"), p.price * p.fraction}});
+                       {S("SmallUnitFlag"), S("N")}, {S("PurcPrice"), p.price * p.fraction},
+                       {S("PurcPriceBaht"), p.price * p.fraction}});
         if (S(p.kind) == QLatin1String("P"))
             insertRow(db, S("ProductOnHand"), {{S("product"), productId}, {S("warehouse"), mainWh}, {S("balanceyear"), year},
                                                {S("quantity"), 10.0 * n}});
