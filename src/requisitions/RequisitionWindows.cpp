@@ -1,12 +1,13 @@
 #include "requisitions/RequisitionWindows.h"
 
 #include "framework/WindowRegistry.h"
+#include "requisitions/Fr_PoRQTran.h"
 
 namespace meridox {
 
-// No requisition window is built yet: their menus open the plain working window.
 void registerRequisitionWindows()
 {
+    registerWindow(QStringLiteral("TFrPoRQTran"), [] { return new TFrPoRQTran; });
 }
 
 } // namespace meridox

@@ -478,6 +478,9 @@ void PurchaseRequisition::defaultsAfterLoad(bool found)
         orDefault(S("Clear"), S("N"));
         orDefault(S("DelFlag"), S("N"));
         orDefault(S("canusetax"), S("Y"));
+        for (const QString& sum : {S("TaxAmt"), S("NoTaxAmt"), S("TaxCal"), S("TaxTotal"), S("Total")})
+            if (hd.field(sum).isNull())
+                hd.setField(sum, 0.0);
     }
     entryType = EntryType::BarCode;
     m_importMode = false;
