@@ -5,6 +5,7 @@
 #include "data/Dm_Service.h"
 #include "data/Dm_Vendor.h"
 #include "data/Installation.h"
+#include "data/ModuleQueries.h"
 #include "data/Session.h"
 #include "data/U_DM.h"
 #include "framework/arithmetic/RoundDecimal.h"
@@ -100,6 +101,13 @@ bool configYes(const QString& column)
     return config(column).isYes();
 }
 
+// The line rules' own look-ups, prepared once on the company connection.
+db::Query& prepared(const char* name, const char* sql)
+{
+    static ModuleQueries queries;
+    return queries.get(QString::fromLatin1(name), QString::fromUtf8(sql));
+}
+
 bool isNorla()
 {
     return isInstallation(S("NORLA"));
@@ -108,10 +116,10 @@ bool isNorla()
 // Case packing of the products, read from the product row.
 class ProductPackingSource : public arithmetic::PackingSource {
 public:
-    explicit ProductPackingSource(db::Database& db) : m_db(db) {}
+    ProductPackingSource() = default;
     std::optional<arithmetic::ProductPacking> packing(int productId) const override
     {
-        Query q(m_db, S("SELECT MinOrderPack, MinOrderPcsCase FROM Product WHERE Id = :Id"));
+        Query& q = prepared("RqPacking", "SELECT MinOrderPack, MinOrderPcsCase FROM Product WHERE Id = :Id");
         q.bind(S("Id"), productId).open();
         if (q.isEmpty())
             return std::nullopt;
@@ -124,9 +132,6 @@ public:
         p.MinOrderPcsCase = static_cast<int>(cs.asFloat());
         return p;
     }
-
-private:
-    db::Database& m_db;
 };
 
 } // namespace
@@ -236,19 +241,22 @@ document::DocumentKind PurchaseRequisition::makeKind()
         if (dt.isEmpty())
             return document::Refusal{text::kIncomplete, S("ProductCode")};
         // A product may stand on two lines, at most one of them priced.
+        struct Count {
+            int lines = 0, priced = 0;
+        };
+        QHash<qint64, Count> counts;
         for (int r = 0; r < dt.recordCount(); ++r) {
-            const qint64 product = dt.field(r, S("Product")).asInteger();
-            int same = 0, priced = 0;
-            for (int o = 0; o < dt.recordCount(); ++o)
-                if (dt.field(o, S("Product")).asInteger() == product) {
-                    ++same;
-                    if (dt.field(o, S("Price")).asFloat() > 0)
-                        ++priced;
-                }
+            Count& c = counts[dt.field(r, S("Product")).asInteger()];
+            ++c.lines;
+            if (dt.field(r, S("Price")).asFloat() > 0)
+                ++c.priced;
+        }
+        for (int r = 0; r < dt.recordCount(); ++r) {
+            const Count c = counts.value(dt.field(r, S("Product")).asInteger());
             const QString code = dt.field(r, S("ProductCode")).asString().trimmed();
-            if (same >= 3)
+            if (c.lines >= 3)
                 return document::Refusal{text::duplicateProduct(code), S("ProductCode"), r};
-            if (priced > 1)
+            if (c.priced > 1)
                 return document::Refusal{text::duplicatePricedProduct(code), S("ProductCode"), r};
         }
         return std::nullopt;
@@ -322,7 +330,7 @@ document::DocumentKind PurchaseRequisition::makeKind()
 PurchaseRequisition::PurchaseRequisition(db::Database& db) : Document(db, makeKind())
 {
     configureKind();
-    m_packing = std::make_unique<ProductPackingSource>(db);
+    m_packing = std::make_unique<ProductPackingSource>();
     arithmetic::CalculatorOptions options;
     options.MainCurrencyId = TDM::instance().MainCurrencyId;
     m_calculator = std::make_unique<arithmetic::DocumentCalculator>(
@@ -649,8 +657,7 @@ void PurchaseRequisition::clearProduct(int row)
 
 bool PurchaseRequisition::vendorLinked(qint64 product) const
 {
-    Query q(const_cast<PurchaseRequisition*>(this)->database(),
-            S("SELECT COUNT(*) AS N FROM ProductVendorOther WHERE Vendor = :V AND Product = :P"));
+    Query& q = prepared("RqVendorLinked", "SELECT COUNT(*) AS N FROM ProductVendorOther WHERE Vendor = :V AND Product = :P");
     return q.bind(S("V"), vendorId()).bind(S("P"), product).open().field(S("N")).asInt() > 0;
 }
 
@@ -721,8 +728,9 @@ bool PurchaseRequisition::assignProduct(int row, const QString& code, qint64 uni
                 bool ok = vendorLinked(product);
                 if (ok && unitId > 0) {
                     // A bar code must be the one of the product's smallest unit.
-                    Query f(database(), S("SELECT (SELECT Fraction FROM ProductUnits WHERE Id = :Unit) AS F, "
-                                          "(SELECT MIN(Fraction) FROM ProductUnits WHERE Product = :P) AS M"));
+                    Query& f = prepared("RqSmallestFraction",
+                                        "SELECT (SELECT Fraction FROM ProductUnits WHERE Id = :Unit) AS F, "
+                                        "(SELECT MIN(Fraction) FROM ProductUnits WHERE Product = :P) AS M");
                     f.bind(S("Unit"), unitId).bind(S("P"), product).open();
                     if (f.field(S("F")).asFloat() != f.field(S("M")).asFloat()) {
                         tell(text::kNotSmallestBarcode);
@@ -738,7 +746,7 @@ bool PurchaseRequisition::assignProduct(int row, const QString& code, qint64 uni
                     dt.setField(row, S("PriceByVolumn"), byVolume);
                     dt.setField(row, S("LotControl"), lot);
                     if (unitId > 0) {
-                        Query u(database(), S("SELECT Id, UnitName, Fraction, BarCode FROM ProductUnits WHERE Id = :Id"));
+                        Query& u = prepared("RqUnit", "SELECT Id, UnitName, Fraction, BarCode FROM ProductUnits WHERE Id = :Id");
                         u.bind(S("Id"), unitId).open();
                         dt.setField(row, S("ProductUnits"), unitId);
                         dt.setField(row, S("UnitName"), u.field(S("UnitName")).variant());
@@ -790,6 +798,14 @@ bool PurchaseRequisition::assignProduct(int row, const QString& code, qint64 uni
     return assigned;
 }
 
+bool PurchaseRequisition::franchise()
+{
+    // The branch's franchise flag does not change while the window is open.
+    if (!m_franchise)
+        m_franchise = branchIsFranchise();
+    return *m_franchise;
+}
+
 bool PurchaseRequisition::enterBarcode(int row, const QString& typed)
 {
     const QString barcode = typed.trimmed();
@@ -812,10 +828,10 @@ bool PurchaseRequisition::enterBarcode(int row, const QString& typed)
         return refuse(text::kNotSmallUnit, S(" สินค้า : ") + barcode + text::kNotSmallUnit, !m_importMode);
     if (b.field(S("BuyingCode")).asString().trimmed() != u"Active")
         return refuse(text::kInactive, S(" สินค้า : ") + barcode + text::kInactive, true);
-    Query price(database(), S("SELECT COUNT(*) AS N FROM ProductUnits WHERE Id = :Id AND (PurcPriceBaht > 0 OR "
-                              "PurcPriceKip > 0 OR PurcPriceUsd > 0)"));
+    Query& price = prepared("RqStandardPrice", "SELECT COUNT(*) AS N FROM ProductUnits WHERE Id = :Id AND "
+                                               "(PurcPriceBaht > 0 OR PurcPriceKip > 0 OR PurcPriceUsd > 0)");
     const bool hasPrice = price.bind(S("Id"), unit).open().field(S("N")).asInt() > 0;
-    if (!hasPrice && classify != u"PM" && classify != u"Service" && !branchIsFranchise())
+    if (!hasPrice && classify != u"PM" && classify != u"Service" && !franchise())
         return refuse(text::kNoStandardPrice, S(" สินค้า : ") + barcode + text::kNoStandardPrice, true);
     return assignProduct(row, code, unit);
 }

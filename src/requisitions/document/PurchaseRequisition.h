@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace meridox::sheet {
 class Table;
@@ -162,6 +163,7 @@ private:
     int vendorId() const;
     void calculateLine(int row);
     QDate serverDate() const;
+    bool franchise();
 
     std::unique_ptr<arithmetic::PackingSource> m_packing;
     std::unique_ptr<arithmetic::DocumentCalculator> m_calculator;
@@ -171,6 +173,7 @@ private:
     bool m_importMode = false;
     bool m_calculating = false;
     QString m_savedApproval;
+    std::optional<bool> m_franchise;
     // The line's unit before editing, put back when a typed unit is refused.
     struct UnitBefore {
         QVariant name, id, fraction;
