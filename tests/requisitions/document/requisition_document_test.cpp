@@ -4,6 +4,7 @@
 #include "requisitions/RequisitionFixture.h"
 
 #include "platform/sheet/SheetFiles.h"
+#include "server/demo/Demo.h"
 
 #include <QElapsedTimer>
 
@@ -391,6 +392,37 @@ TEST_P(RequisitionDocumentTest, ASeriesNumberedByMonthDrawsFromTheMonthsSeries)
     addLine(*d, S("P0001"), 1);
     ASSERT_TRUE(d->save().done());
     EXPECT_EQ(d->header().field(S("PoRQNo")).asString(), S("RM26120001"));
+}
+
+TEST_P(RequisitionDocumentTest, TheDemosRequisitionsOpenInTheirStates)
+{
+    server::seedDemoRequisitions(company(), QDate(2026, 12, 11));
+    struct Case {
+        int no;
+        bool save, del, print, ordered;
+    };
+    const Case cases[] = {{1, true, true, false, false},
+                          {2, true, true, true, false},
+                          {3, false, false, true, true},
+                          {4, false, false, true, false},
+                          {5, false, false, false, false}};
+    PurchaseRequisition d(TDM::instance().database());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.no);
+        ASSERT_TRUE(d.load(S("RQ26%1").arg(c.no, 8, 10, QLatin1Char('0'))));
+        const document::DocumentActions a = d.actions();
+        EXPECT_EQ(a.save, c.save);
+        EXPECT_EQ(a.del, c.del);
+        EXPECT_EQ(a.print, c.print);
+        EXPECT_EQ(d.referredByOrder(), c.ordered);
+        EXPECT_EQ(d.lines().recordCount(), 3);
+    }
+    // The totals stored are the ones the arithmetic gives.
+    EXPECT_FALSE(d.header().hasPendingChanges());
+    auto next = newRequisition();
+    addLine(*next, S("P0001"), 1);
+    ASSERT_TRUE(next->save().done());
+    EXPECT_EQ(next->header().field(S("PoRQNo")).asString(), S("RQ2600000006"));
 }
 
 // ---- import
