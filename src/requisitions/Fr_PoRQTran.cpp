@@ -144,7 +144,8 @@ void TFrPoRQTran::buildHeader()
     FaGetDocNo1 = new lookup::TFaGetDocNo(hd, S("PoRQNo"), PnHeader);
     FaGetDocNo1->setObjectName(S("FaGetDocNo1"));
     FaGetDocNo1->onSearch = [this] {
-        if (const auto c = search::runSearch(S("TFrSearchPoRQNo"), this, {{S("PoRQType"), PurchaseRequisition::kKindLetter}})) {
+        if (const auto c = search::runSearch(S("TFrSearchPoRQNo"), this,
+                                             {{S("PoRQType"), PurchaseRequisition::kKindLetter}})) {
             FaGetDocNo1->DocNo->setText(c->code.trimmed());
             m_doc->header().setField(S("PoRQNo"), c->code);
             documentWindow()->NumberExit();
@@ -363,11 +364,11 @@ void TFrPoRQTran::SetDgDtColumn()
 
     const Entry entry = m_doc->entryType;
     const QString codeField = entry == Entry::OwnCode ? S("ProductCode")
-                              : entry == Entry::BarCode ? S("BarCode")
-                                                            : S("PurchaseCode");
+        : entry == Entry::BarCode                     ? S("BarCode")
+                                                      : S("PurchaseCode");
     const QString codeTitle = entry == Entry::OwnCode ? t("รหัสสินค้า", "Product Code")
-                              : entry == Entry::BarCode ? S("BAR CODE")
-                                                            : t("รหัสสินค้า", "Purc Code");
+        : entry == Entry::BarCode                     ? S("BAR CODE")
+                                                      : t("รหัสสินค้า", "Purc Code");
     ui::GridColumn& code = add(codeField, entry == Entry::OwnCode ? 17 : 14, codeTitle);
     code.kind = ui::GridColumn::Button;
     code.onButton = [this](int row) { codeSearch(row); };
@@ -375,8 +376,8 @@ void TFrPoRQTran::SetDgDtColumn()
     code.readOnlyIf = [this](int row) { return m_doc->lineLocked(row) || m_doc->referredByOrder(); };
     code.onExit = [this, entry, codeField](int row, const QVariant& old) {
         const QString typed = m_doc->lines().field(row, codeField).asString();
-        if (typed.trimmed().isEmpty() ||
-            (typed == db::Value(old).asString() && m_doc->lines().field(row, S("Product")).asInteger() > 0))
+        if (typed.trimmed().isEmpty()
+            || (typed == db::Value(old).asString() && m_doc->lines().field(row, S("Product")).asInteger() > 0))
             return;
         if (entry == Entry::OwnCode)
             m_doc->assignProduct(row, typed.trimmed());
@@ -390,7 +391,9 @@ void TFrPoRQTran::SetDgDtColumn()
     namePopup->setObjectName(S("PopMemoLine"));
     namePopup->addAction(S("ป้อนคำอธิบายเพิ่มเติม"), this, [this] { memoLines(m_doc->lines().recNo()); });
     ui::GridColumn& name = add(entry == Entry::VendorCode ? S("PurchaseName") : S("ProductName"), thai ? 40 : 48,
-                               thai ? S("ชื่อสินค้า") : entry == Entry::VendorCode ? S("Product Name") : S("ProductName"));
+                               thai                             ? S("ชื่อสินค้า")
+                                   : entry == Entry::VendorCode ? S("Product Name")
+                                                                : S("ProductName"));
     name.readOnly = true;
     name.popup = namePopup;
     ui::GridColumn& ship = add(S("ShipDate"), 11, t("วันที่ต้องการรับ", "Ship Date"));
@@ -605,8 +608,8 @@ bool TFrPoRQTran::FormClose()
 bool TFrPoRQTran::FormKeyDown(QWidget* focus, int key)
 {
     // Inside the grid Enter and Esc belong to the grid.
-    if (focus && (focus == DgDt || DgDt->isAncestorOf(focus)) &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape))
+    if (focus && (focus == DgDt || DgDt->isAncestorOf(focus))
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape))
         return false;
     return TFrForm::FormKeyDown(focus, key);
 }
@@ -636,9 +639,10 @@ void TFrPoRQTran::codeSearch(int row)
     } else {
         // Own code, or the vendor's code: the product search, several rows at once.
         std::unique_ptr<search::TFrSearch> w(search::createSearch(S("TFrSearchProductService"), this));
-        w->setSetting(S("Kind"), dt.field(row, S("ProductType")).asString().trimmed().isEmpty()
-                                     ? S("P")
-                                     : dt.field(row, S("ProductType")).asString().trimmed());
+        w->setSetting(S("Kind"),
+                      dt.field(row, S("ProductType")).asString().trimmed().isEmpty()
+                          ? S("P")
+                          : dt.field(row, S("ProductType")).asString().trimmed());
         w->setSetting(S("Vendor"), vendor);
         w->DgSearch->setSelectionMode(QAbstractItemView::ExtendedSelection);
         if (w->exec() != QDialog::Accepted)
@@ -684,7 +688,8 @@ void TFrPoRQTran::unitSearch(int row)
     if (product <= 0)
         return;
     m_doc->lineEntered(row);
-    if (const auto c = search::runSearch(S("TFrSearchUnit"), this, {{S("Product"), product}, {S("Roles"), UnitRole::Purchase}}))
+    if (const auto c = search::runSearch(S("TFrSearchUnit"), this,
+                                         {{S("Product"), product}, {S("Roles"), UnitRole::Purchase}}))
         m_doc->changeUnit(row, c->code);
     backToGrid();
 }
@@ -694,12 +699,13 @@ void TFrPoRQTran::warehouseSearch(int row)
     db::DataSet& dt = m_doc->lines();
     if (m_doc->lineLocked(row) || dt.field(row, S("ProductType")).asString() != u"P")
         return;
-    const bool stock = TDM::instance().config(S("SearchWHShowStock")).asString().trimmed() != u"N" &&
-                       Session::current().CanSeeCost;
+    const bool stock = TDM::instance().config(S("SearchWHShowStock")).asString().trimmed() != u"N"
+        && Session::current().CanSeeCost;
     QVariantHash settings;
     if (stock)
         settings.insert(S("Product"), dt.field(row, S("Product")).asInteger());
-    if (const auto c = search::runSearch(stock ? S("TF_SearchWareHouseOnHand") : S("TF_SearchWareHouse"), this, settings))
+    if (const auto c = search::runSearch(stock ? S("TF_SearchWareHouseOnHand") : S("TF_SearchWareHouse"), this,
+                                         settings))
         m_doc->setWarehouse(row, c->code);
     backToGrid();
 }
@@ -731,8 +737,8 @@ void TFrPoRQTran::BtDeleteLineClick()
 void TFrPoRQTran::refreshAmount()
 {
     const double amount = m_doc->headerValue(S("TaxAmt")).asFloat() + m_doc->headerValue(S("NoTaxAmt")).asFloat();
-    AmountProduct->setText(QLocale::c().toString(amount, 'f', 2).replace(QRegularExpression(S("(\\d)(?=(\\d{3})+\\.)")),
-                                                                          S("\\1,")));
+    AmountProduct->setText(
+        QLocale::c().toString(amount, 'f', 2).replace(QRegularExpression(S("(\\d)(?=(\\d{3})+\\.)")), S("\\1,")));
 }
 
 // ---------------------------------------------------------------------------
@@ -771,7 +777,8 @@ void TFrPoRQTran::AcCopyExecute()
         return;
     if (documentWindow()->numberPending())
         documentWindow()->NumberExit();
-    if (const auto c = search::runSearch(S("TFrSearchPoRQNo"), this, {{S("PoRQType"), PurchaseRequisition::kKindLetter}})) {
+    if (const auto c = search::runSearch(S("TFrSearchPoRQNo"), this,
+                                         {{S("PoRQType"), PurchaseRequisition::kKindLetter}})) {
         m_doc->copyFrom(c->code);
         fillBranches();
         fillSeries();

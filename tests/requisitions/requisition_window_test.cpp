@@ -111,7 +111,8 @@ TEST_P(RequisitionWindowTest, ARequisitionTypedFromTheKeyboard)
     type(S("V001"));
     key(Qt::Key_Return);
     EXPECT_EQ(w.document().headerValue(S("ShipDate")).asDate(), QDate(2026, 12, 18));
-    for (int i = 0; i < 15 && QApplication::focusWidget() != w.DgDt && !w.DgDt->isAncestorOf(QApplication::focusWidget()); ++i)
+    for (int i = 0;
+         i < 15 && QApplication::focusWidget() != w.DgDt && !w.DgDt->isAncestorOf(QApplication::focusWidget()); ++i)
         key(Qt::Key_Return);
     ASSERT_TRUE(QApplication::focusWidget() == w.DgDt || w.DgDt->isAncestorOf(QApplication::focusWidget()));
     ASSERT_EQ(w.document().lines().recordCount(), 1);
@@ -141,7 +142,8 @@ TEST_P(RequisitionWindowTest, ARequisitionTypedFromTheKeyboard)
     key(Qt::Key_Return);
     const double total = w.document().headerValue(S("Total")).asFloat();
     EXPECT_GT(total, 0.0);
-    EXPECT_EQ(w.Total->text(), QLocale::c().toString(total, 'f', 2).replace(QRegularExpression(S("(\\d)(?=(\\d{3})+\\.)")), S("\\1,")));
+    EXPECT_EQ(w.Total->text(),
+              QLocale::c().toString(total, 'f', 2).replace(QRegularExpression(S("(\\d)(?=(\\d{3})+\\.)")), S("\\1,")));
 
     // The picture, with both lines and their sums.
     const QString dir = QCoreApplication::applicationDirPath() + S("/screens");
@@ -199,7 +201,7 @@ TEST_P(RequisitionWindowTest, ACompanyWithoutABranchCannotUseTheWindow)
     QApplication::processEvents();
     EXPECT_EQ(dialogs().informations.value(0), text::kNoBranchList);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_TRUE(dialogs().questions.isEmpty());  // closed without the exit question
+    EXPECT_TRUE(dialogs().questions.isEmpty()); // closed without the exit question
 }
 
 MERIDOX_ON_ENGINES(RequisitionWindowTest);

@@ -182,9 +182,7 @@ document::DocumentKind PurchaseRequisition::makeKind()
     };
 
     // ---- states
-    auto mode = [] {
-        return !configYes(S("PORQ_Approved")) && configYes(S("PORQ_ApprovedDT"));
-    };
+    auto mode = [] { return !configYes(S("PORQ_Approved")) && configYes(S("PORQ_ApprovedDT")); };
     auto referred = [](const document::DocumentState& s) { return s.existing && s.value(S("ClearPorq")).toInt() > 0; };
     document::StateRule byOrder;
     byOrder.applies = referred;
@@ -198,7 +196,8 @@ document::DocumentKind PurchaseRequisition::makeKind()
     // Whole-document approval: an approved or cleared requisition is read-only.
     document::StateRule approvedReadOnly;
     approvedReadOnly.applies = [mode](const document::DocumentState& s) {
-        return s.existing && mode() && s.isYes(S("Approved")) && s.value(S("Clear")).compare(S("N"), Qt::CaseInsensitive) == 0;
+        return s.existing && mode() && s.isYes(S("Approved"))
+            && s.value(S("Clear")).compare(S("N"), Qt::CaseInsensitive) == 0;
     };
     k.stateRules.push_back(approvedReadOnly);
     document::StateRule clearedReadOnly;
@@ -211,7 +210,9 @@ document::DocumentKind PurchaseRequisition::makeKind()
     k.stateRules.push_back(clearedReadOnly);
     // Printing waits for an approved line.
     document::StateRule unapproved;
-    unapproved.applies = [](const document::DocumentState& s) { return s.existing && s.value(S("CountApproved")).toInt() == 0; };
+    unapproved.applies = [](const document::DocumentState& s) {
+        return s.existing && s.value(S("CountApproved")).toInt() == 0;
+    };
     unapproved.blocksSave = unapproved.blocksDelete = unapproved.blocksCopy = false;
     unapproved.blocksPrint = true;
     k.stateRules.push_back(unapproved);
@@ -235,8 +236,8 @@ document::DocumentKind PurchaseRequisition::makeKind()
         }
         const bool needJob = configYes(S("LockInputProject"));
         for (int r = 0; r < dt.recordCount(); ++r)
-            if (dt.field(r, S("ProductUnits")).asInteger() < 1 || dt.field(r, S("Quantity")).asFloat() <= 0 ||
-                (needJob && dt.field(r, S("ProjectItemHd")).asInteger() <= 0))
+            if (dt.field(r, S("ProductUnits")).asInteger() < 1 || dt.field(r, S("Quantity")).asFloat() <= 0
+                || (needJob && dt.field(r, S("ProjectItemHd")).asInteger() <= 0))
                 return document::Refusal{text::kIncomplete, S("Quantity"), r};
         if (dt.isEmpty())
             return document::Refusal{text::kIncomplete, S("ProductCode")};
@@ -276,7 +277,8 @@ document::DocumentKind PurchaseRequisition::makeKind()
     auto stillFree = [](document::WriteContext& ctx) {
         if (ctx.isNew)
             return;
-        Query q(ctx.doc.database(), S("SELECT COUNT(*) AS N FROM PoDt o JOIN PoRQDt d ON d.Id = o.PoRQDt WHERE d.PoRQHd = :Id"));
+        Query q(ctx.doc.database(),
+                S("SELECT COUNT(*) AS N FROM PoDt o JOIN PoRQDt d ON d.Id = o.PoRQDt WHERE d.PoRQHd = :Id"));
         if (q.bind(S("Id"), ctx.doc.state().id).open().field(S("N")).asInt() > 0)
             ctx.refuse(text::kReferredByOrder);
     };
@@ -434,7 +436,8 @@ void PurchaseRequisition::readBranches()
         q.bind(S("Code"), config(S("BranchCode")).asString().trimmed());
     q.open();
     for (int r = 0; r < q.recordCount(); ++r)
-        m_branches.append({q.field(r, S("BranchCode")).asString().trimmed(), q.field(r, S("BranchName")).asString().trimmed()});
+        m_branches.append(
+            {q.field(r, S("BranchCode")).asString().trimmed(), q.field(r, S("BranchName")).asString().trimmed()});
 }
 
 QString PurchaseRequisition::branchName(const QString& code) const
@@ -541,8 +544,9 @@ void PurchaseRequisition::vendorChanged()
     const int vendor = vendorId();
     if (vendor <= 0)
         return;
-    Query v(database(), S("SELECT v.Code, v.TaxCode, t.Rate AS TaxRate, v.DueDays, v.POCurrencyId, v.Price_IE, "
-                          "v.LeadTimeDelivery FROM Vendor v LEFT JOIN Tax t ON t.Id = v.TaxCode WHERE v.Id = :Id"));
+    Query v(database(),
+            S("SELECT v.Code, v.TaxCode, t.Rate AS TaxRate, v.DueDays, v.POCurrencyId, v.Price_IE, "
+              "v.LeadTimeDelivery FROM Vendor v LEFT JOIN Tax t ON t.Id = v.TaxCode WHERE v.Id = :Id"));
     v.bind(S("Id"), vendor).open();
     if (v.isEmpty())
         return;
@@ -561,7 +565,8 @@ void PurchaseRequisition::vendorChanged()
         if (ship.dayOfWeek() == Qt::Sunday)
             ship = ship.addDays(1);
         hd.setField(S("ShipDate"), ship);
-        Query rate(database(), S("SELECT PurcRate FROM CurrencyEx WHERE Currency = :C ORDER BY ExchangeDate DESC, Id DESC"));
+        Query rate(database(),
+                   S("SELECT PurcRate FROM CurrencyEx WHERE Currency = :C ORDER BY ExchangeDate DESC, Id DESC"));
         rate.bind(S("C"), v.field(S("POCurrencyId")).variant()).open();
         if (!rate.isEmpty())
             hd.setField(S("Rate"), rate.field(S("PurcRate")).asFloat());
@@ -657,7 +662,8 @@ void PurchaseRequisition::clearProduct(int row)
 
 bool PurchaseRequisition::vendorLinked(qint64 product) const
 {
-    Query& q = prepared("RqVendorLinked", "SELECT COUNT(*) AS N FROM ProductVendorOther WHERE Vendor = :V AND Product = :P");
+    Query& q = prepared("RqVendorLinked",
+                        "SELECT COUNT(*) AS N FROM ProductVendorOther WHERE Vendor = :V AND Product = :P");
     return q.bind(S("V"), vendorId()).bind(S("P"), product).open().field(S("N")).asInt() > 0;
 }
 
@@ -671,13 +677,16 @@ void PurchaseRequisition::lastPriceOnly(int row, qint64 unitId)
 {
     if (!configYes(S("PurchaseLastPriceOnly")))
         return;
-    Query q(database(), S("SELECT u.PurcPriceUsd, u.PurcPriceBaht, u.PurcPriceKip, m.Code FROM ProductUnits u "
-                          "LEFT JOIN Misc m ON m.Id = :Currency WHERE u.Id = :Unit"));
+    Query q(database(),
+            S("SELECT u.PurcPriceUsd, u.PurcPriceBaht, u.PurcPriceKip, m.Code FROM ProductUnits u "
+              "LEFT JOIN Misc m ON m.Id = :Currency WHERE u.Id = :Unit"));
     q.bind(S("Currency"), headerValue(S("CurrencyId")).variant()).bind(S("Unit"), unitId).open();
     if (q.isEmpty())
         return;
     const QString currency = q.field(S("Code")).asString().trimmed().toUpper();
-    const QString col = currency == u"USD" ? S("PurcPriceUsd") : currency == u"THB" ? S("PurcPriceBaht") : S("PurcPriceKip");
+    const QString col = currency == u"USD" ? S("PurcPriceUsd")
+        : currency == u"THB"               ? S("PurcPriceBaht")
+                                           : S("PurcPriceKip");
     lines().setField(row, S("Price"), q.field(col).asFloat());
 }
 
@@ -746,7 +755,8 @@ bool PurchaseRequisition::assignProduct(int row, const QString& code, qint64 uni
                     dt.setField(row, S("PriceByVolumn"), byVolume);
                     dt.setField(row, S("LotControl"), lot);
                     if (unitId > 0) {
-                        Query& u = prepared("RqUnit", "SELECT Id, UnitName, Fraction, BarCode FROM ProductUnits WHERE Id = :Id");
+                        Query& u = prepared("RqUnit",
+                                            "SELECT Id, UnitName, Fraction, BarCode FROM ProductUnits WHERE Id = :Id");
                         u.bind(S("Id"), unitId).open();
                         dt.setField(row, S("ProductUnits"), unitId);
                         dt.setField(row, S("UnitName"), u.field(S("UnitName")).variant());
@@ -757,7 +767,8 @@ bool PurchaseRequisition::assignProduct(int row, const QString& code, qint64 uni
                         Query& u = pm.QDefaultUnit();
                         dt.setField(row, S("ProductUnits"), u.isEmpty() ? QVariant() : u.field(S("Id")).variant());
                         dt.setField(row, S("UnitName"), u.isEmpty() ? QVariant() : u.field(S("UnitName")).variant());
-                        dt.setField(row, S("Fraction"), u.isEmpty() ? QVariant() : QVariant(u.field(S("Fraction")).asFloat()));
+                        dt.setField(row, S("Fraction"),
+                                    u.isEmpty() ? QVariant() : QVariant(u.field(S("Fraction")).asFloat()));
                         dt.setField(row, S("BarCode"), u.isEmpty() ? QVariant() : u.field(S("BarCode")).variant());
                     }
                     if (dt.field(row, S("Warehouse")).asInteger() <= 0 && m_defaultWarehouse > 0) {
@@ -768,7 +779,8 @@ bool PurchaseRequisition::assignProduct(int row, const QString& code, qint64 uni
                 }
             }
         } else {
-            const bool found = type == u"S" ? TDmService::instance().ExistsService(code) : TDmMisc::instance().ExistsMisc(code);
+            const bool found = type == u"S" ? TDmService::instance().ExistsService(code)
+                                            : TDmMisc::instance().ExistsMisc(code);
             if (!found) {
                 clearProduct(row);
             } else {
@@ -828,8 +840,9 @@ bool PurchaseRequisition::enterBarcode(int row, const QString& typed)
         return refuse(text::kNotSmallUnit, S(" สินค้า : ") + barcode + text::kNotSmallUnit, !m_importMode);
     if (b.field(S("BuyingCode")).asString().trimmed() != u"Active")
         return refuse(text::kInactive, S(" สินค้า : ") + barcode + text::kInactive, true);
-    Query& price = prepared("RqStandardPrice", "SELECT COUNT(*) AS N FROM ProductUnits WHERE Id = :Id AND "
-                                               "(PurcPriceBaht > 0 OR PurcPriceKip > 0 OR PurcPriceUsd > 0)");
+    Query& price = prepared("RqStandardPrice",
+                            "SELECT COUNT(*) AS N FROM ProductUnits WHERE Id = :Id AND "
+                            "(PurcPriceBaht > 0 OR PurcPriceKip > 0 OR PurcPriceUsd > 0)");
     const bool hasPrice = price.bind(S("Id"), unit).open().field(S("N")).asInt() > 0;
     if (!hasPrice && classify != u"PM" && classify != u"Service" && !franchise())
         return refuse(text::kNoStandardPrice, S(" สินค้า : ") + barcode + text::kNoStandardPrice, true);
@@ -919,7 +932,8 @@ void PurchaseRequisition::quantityLeft(int row)
 void PurchaseRequisition::enterShipDate(int row)
 {
     DataSet& dt = lines();
-    if (row >= 0 && row < dt.recordCount() && dt.field(row, S("ShipDate")).isNull() && !headerValue(S("ShipDate")).isNull()) {
+    if (row >= 0 && row < dt.recordCount() && dt.field(row, S("ShipDate")).isNull()
+        && !headerValue(S("ShipDate")).isNull()) {
         db::UpdateBatch batch(dt);
         dt.setField(row, S("ShipDate"), headerValue(S("ShipDate")).asDate());
     }
@@ -951,23 +965,25 @@ bool PurchaseRequisition::copyFrom(const QString& number)
 {
     if (!isNew())
         return false;
-    Query src(database(), S("SELECT * FROM PoRQHd WHERE PoRQNo = :No AND PoRQType = :Type ORDER BY "
-                            "CASE WHEN DelFlag = 'Y' THEN 1 ELSE 0 END, Id DESC"));
+    Query src(database(),
+              S("SELECT * FROM PoRQHd WHERE PoRQNo = :No AND PoRQType = :Type ORDER BY "
+                "CASE WHEN DelFlag = 'Y' THEN 1 ELSE 0 END, Id DESC"));
     src.bind(S("No"), number).bind(S("Type"), kKindLetter).open();
     if (src.isEmpty())
         return false;
     const qint64 sourceId = src.field(S("Id")).asInteger();
     // What the copy starts over: its own number, date and id, its approval,
     // printing, posting and clearing, the work order and the service notice.
-    static const QStringList skip{S("Id"),      S("PoRQNo"),  S("PoRQDate"),  S("WorkOrderHd"), S("SoHd"),
-                                  S("Approved"), S("Clear"),  S("Posted"),    S("Imported"),    S("DelFlag"),
+    static const QStringList skip{S("Id"),         S("PoRQNo"),    S("PoRQDate"), S("WorkOrderHd"), S("SoHd"),
+                                  S("Approved"),   S("Clear"),     S("Posted"),   S("Imported"),    S("DelFlag"),
                                   S("RowVersion"), S("RemarkDel"), S("Printed")};
     DataSet& hd = header();
     {
         db::UpdateBatch batch(hd);
         for (const QString& col : src.fieldNames())
-            if (!skip.contains(col, Qt::CaseInsensitive) && hd.hasField(col) && col.compare(S("CountApproved"), Qt::CaseInsensitive) &&
-                col.compare(S("ClearPorq"), Qt::CaseInsensitive))
+            if (!skip.contains(col, Qt::CaseInsensitive) && hd.hasField(col)
+                && col.compare(S("CountApproved"), Qt::CaseInsensitive)
+                && col.compare(S("ClearPorq"), Qt::CaseInsensitive))
                 hd.setField(col, src.field(col).variant());
         hd.setField(S("Approved"), config(S("PORQ_Approved")).isYes() ? S("Y") : S("N"));
         hd.setField(S("Clear"), S("N"));
@@ -984,8 +1000,9 @@ bool PurchaseRequisition::copyFrom(const QString& number)
         DataSet from(database(), kind().lineSql);
         from.bind(S("GetHdId"), sourceId);
         from.open();
-        static const QStringList lineSkip{S("Id"), S("PoRQHd"), S("ProjectItemHd"), S("ProjectItemCode"), S("RefPo"),
-                                          S("Approved"), S("Clear"), S("ClearRemark"), S("Received"), S("BackOrder")};
+        static const QStringList lineSkip{S("Id"),       S("PoRQHd"),   S("ProjectItemHd"), S("ProjectItemCode"),
+                                          S("RefPo"),    S("Approved"), S("Clear"),         S("ClearRemark"),
+                                          S("Received"), S("BackOrder")};
         for (int r = 0; r < from.recordCount(); ++r) {
             dt.append();
             for (const QString& col : from.fieldNames())
@@ -1010,11 +1027,18 @@ document::Result PurchaseRequisition::toggleApproval()
     const QString to = approved() ? S("N") : S("Y");
     const qint64 id = state().id;
     return act([&](document::WriteContext& ctx) {
-        Query q(ctx.doc.database(), S("SELECT COUNT(*) AS N FROM PoDt o JOIN PoRQDt d ON d.Id = o.PoRQDt WHERE d.PoRQHd = :Id"));
+        Query q(ctx.doc.database(),
+                S("SELECT COUNT(*) AS N FROM PoDt o JOIN PoRQDt d ON d.Id = o.PoRQDt WHERE d.PoRQHd = :Id"));
         if (q.bind(S("Id"), id).open().field(S("N")).asInt() > 0)
             ctx.refuse(text::kReferredByOrder);
-        Query(ctx.doc.database(), S("UPDATE PoRQHd SET Approved = :A WHERE Id = :Id")).bind(S("A"), to).bind(S("Id"), id).exec();
-        Query(ctx.doc.database(), S("UPDATE PoRQDt SET Approved = :A WHERE PoRQHd = :Id")).bind(S("A"), to).bind(S("Id"), id).exec();
+        Query(ctx.doc.database(), S("UPDATE PoRQHd SET Approved = :A WHERE Id = :Id"))
+            .bind(S("A"), to)
+            .bind(S("Id"), id)
+            .exec();
+        Query(ctx.doc.database(), S("UPDATE PoRQDt SET Approved = :A WHERE PoRQHd = :Id"))
+            .bind(S("A"), to)
+            .bind(S("Id"), id)
+            .exec();
     });
 }
 
@@ -1079,7 +1103,7 @@ PurchaseRequisition::ImportOutcome PurchaseRequisition::importSheet(const sheet:
         Query v(database(), S("SELECT Code FROM Vendor WHERE Id = :Id"));
         return v.bind(S("Id"), vendorId()).open().field(S("Code")).asString().trimmed();
     }();
-    m_importMode = true;  // messages to the log; one calculation at the end, not one per row
+    m_importMode = true; // messages to the log; one calculation at the end, not one per row
     struct Off {
         PurchaseRequisition& r;
         ~Off() { r.m_importMode = false; }
@@ -1094,8 +1118,9 @@ PurchaseRequisition::ImportOutcome PurchaseRequisition::importSheet(const sheet:
         else
             qty = sheet::cellText(row.quantity).trimmed().remove(u',').toDouble(&ok);
         if (!ok || !std::isfinite(qty) || qty <= 0) {
-            importLog << S("จำนวนไม่ถูกต้อง แถว %1 สินค้า : %2 จำนวน : %3").arg(row.sheetRow).arg(row.barcode,
-                                                                                 sheet::cellText(row.quantity));
+            importLog << S("จำนวนไม่ถูกต้อง แถว %1 สินค้า : %2 จำนวน : %3")
+                             .arg(row.sheetRow)
+                             .arg(row.barcode, sheet::cellText(row.quantity));
             continue;
         }
         dt.append();

@@ -18,7 +18,7 @@
 
 namespace meridox::sheet {
 class Table;
-}
+} // namespace meridox::sheet
 
 namespace meridox::requisitions {
 
@@ -42,17 +42,17 @@ inline const QString kInactive = QStringLiteral("สินค้า Inactive ห
 inline const QString kNoStandardPrice = QStringLiteral("ยังไม่ได้กำหนดราคาซื้อมาตรฐาน !!");
 inline const QString kNoDefaultWarehouse = QStringLiteral("Not Found Default Warehouse Code");
 inline const QString kImportNoVendor = QStringLiteral("ไม่ได้ป้อนผู้ขาย");
-inline const QString kImportBadFormat =
-    QStringLiteral("Fomat Excel ไม่ถูกต้อง \r\nColumn ใน Excel ต้องเป็น\r\nBarCode,ThaiName,UOM,Order_Qty");
+inline const QString kImportBadFormat = QStringLiteral(
+    "Fomat Excel ไม่ถูกต้อง \r\nColumn ใน Excel ต้องเป็น\r\nBarCode,ThaiName,UOM,Order_Qty");
 QString duplicateProduct(const QString& code);
 QString duplicatePricedProduct(const QString& code);
 } // namespace text
 
 // How requisitions are approved (Config.PORQ_Approved, PORQ_ApprovedDT).
 enum class ApprovalMode {
-    Automatic,  // saved approved, no approval step
-    Document,   // the approver approves the whole requisition (F9 or the approval list)
-    Lines,      // each line is ticked; the header is approved when no line is left unticked
+    Automatic, // saved approved, no approval step
+    Document,  // the approver approves the whole requisition (F9 or the approval list)
+    Lines,     // each line is ticked; the header is approved when no line is left unticked
 };
 
 // The code column of the grid.
@@ -60,7 +60,7 @@ enum class EntryType { OwnCode, BarCode, VendorCode };
 
 struct ListItem {
     QString code;
-    QString text;  // series: "code = description"; branch: its name
+    QString text; // series: "code = description"; branch: its name
 };
 
 class PurchaseRequisition : public document::Document {
@@ -74,7 +74,7 @@ public:
     ApprovalMode approvalMode() const;
     // Whether the stored requisition is approved (header Approved "Y").
     bool approved() const;
-    bool referredByOrder() const;  // ClearPorq > 0
+    bool referredByOrder() const; // ClearPorq > 0
     int countApproved() const;
 
     // Messages go to the information box, or to the import log while importing.
@@ -110,9 +110,9 @@ public:
     bool enterVendorCode(int row, const QString& purchaseCode);
     bool changeUnit(int row, const QString& unitName);
     bool setWarehouse(int row, const QString& code);
-    void quantityLeft(int row);       // the area of a product priced by volume
-    void enterShipDate(int row);      // an empty wanted date takes the header's
-    void lineEntered(int row);        // remembers the unit before editing; empty type reads P
+    void quantityLeft(int row);  // the area of a product priced by volume
+    void enterShipDate(int row); // an empty wanted date takes the header's
+    void lineEntered(int row);   // remembers the unit before editing; empty type reads P
     void deleteLine(int row);
     // A line an order already refers to cannot change product, unit or quantity.
     bool lineLocked(int row) const;
@@ -135,9 +135,9 @@ public:
 
     // ---- import
     struct ImportOutcome {
-        bool accepted = false;  // the headings were right
-        int rows = 0;           // rows read
-        int lines = 0;          // lines made
+        bool accepted = false; // the headings were right
+        int rows = 0;          // rows read
+        int lines = 0;         // lines made
     };
     // Lines from a sheet whose first row holds BarCode, ThaiName, UOM, Order_Qty.
     // A sheet with other headings is refused and the lines stay; otherwise the

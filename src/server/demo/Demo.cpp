@@ -582,8 +582,8 @@ void seedDemoCompany(Database& db, QDate today)
         const char* location;
     };
     // WA999999 and WG999999 receive what the branch buys itself and what comes from the centre.
-    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"},       {"WH02", "คลังสาขาบางนา", "N"},
-                             {"WH03", "คลังสินค้าเสีย", "N"},       {"L01", "ชั้นวาง A1", "Y"},
+    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"},     {"WH02", "คลังสาขาบางนา", "N"},
+                             {"WH03", "คลังสินค้าเสีย", "N"},     {"L01", "ชั้นวาง A1", "Y"},
                              {"WA999999", "คลังรับซื้อตรง", "N"}, {"WG999999", "คลังรับจากศูนย์กระจาย", "N"}};
     int mainWh = 0;
     for (const Wh& w : warehouses) {
@@ -735,15 +735,30 @@ void seedDemoCompany(Database& db, QDate today)
         const int productId = lastId(db);
         productIds.insert(S(p.code), productId);
         const QString bar = QStringLiteral("885%1").arg(n, 10, 10, QLatin1Char('0'));
-        insertRow(db, S("ProductUnits"), {{S("Product"), productId}, {S("UnitName"), S(p.small)}, {S("UnitDesc"), S(p.small)},
-                                          {S("Fraction"), 1}, {S("BarCode"), bar + u'1'}, {S("PurcFlag"), S("Y")},
-                                          {S("SaleFlag"), S("Y")}, {S("StockUnitFlag"), S("Y")}, {S("SmallUnitFlag"), S("Y")},
-                                          {S("PurcPrice"), p.price}, {S("PurcPriceBaht"), p.price}});
+        insertRow(db, S("ProductUnits"),
+                  {{S("Product"), productId},
+                   {S("UnitName"), S(p.small)},
+                   {S("UnitDesc"), S(p.small)},
+                   {S("Fraction"), 1},
+                   {S("BarCode"), bar + u'1'},
+                   {S("PurcFlag"), S("Y")},
+                   {S("SaleFlag"), S("Y")},
+                   {S("StockUnitFlag"), S("Y")},
+                   {S("SmallUnitFlag"), S("Y")},
+                   {S("PurcPrice"), p.price},
+                   {S("PurcPriceBaht"), p.price}});
         if (p.fraction > 1)
             insertRow(db, S("ProductUnits"),
-                      {{S("Product"), productId}, {S("UnitName"), S(p.big)}, {S("UnitDesc"), S(p.big)}, {S("Fraction"), p.fraction},
-                       {S("BarCode"), bar + u'2'}, {S("PurcFlag"), S("Y")}, {S("SaleFlag"), S("N")}, {S("StockUnitFlag"), S("N")},
-                       {S("SmallUnitFlag"), S("N")}, {S("PurcPrice"), p.price * p.fraction},
+                      {{S("Product"), productId},
+                       {S("UnitName"), S(p.big)},
+                       {S("UnitDesc"), S(p.big)},
+                       {S("Fraction"), p.fraction},
+                       {S("BarCode"), bar + u'2'},
+                       {S("PurcFlag"), S("Y")},
+                       {S("SaleFlag"), S("N")},
+                       {S("StockUnitFlag"), S("N")},
+                       {S("SmallUnitFlag"), S("N")},
+                       {S("PurcPrice"), p.price * p.fraction},
                        {S("PurcPriceBaht"), p.price * p.fraction}});
         if (S(p.kind) == QLatin1String("P"))
             insertRow(db, S("ProductOnHand"), {{S("product"), productId}, {S("warehouse"), mainWh}, {S("balanceyear"), year},
@@ -810,46 +825,98 @@ void seedDemoRequisitions(Database& db, QDate today)
             sum += qty * price;
         const double vat = std::round(sum * 7) / 100;
         insertRow(db, S("PoRQHd"),
-                  {{S("DelFlag"), S(r.del)}, {S("PoRQType"), S("A")}, {S("PoRQNo"), number}, {S("PoRQDate"), date},
-                   {S("Vendor"), vendor}, {S("ShipDate"), date.addDays(7)}, {S("CreditDays"), 30},
-                   {S("Reference"), S("ฝ่ายจัดซื้อ")}, {S("Remark"), S(r.remark)}, {S("TaxCode"), tax}, {S("TaxRate"), 7.0},
-                   {S("Price_IE"), S("E")}, {S("TaxAmt"), sum}, {S("NoTaxAmt"), 0.0}, {S("TaxCal"), vat},
-                   {S("TaxTotal"), vat}, {S("Total"), sum + vat}, {S("Clear"), S(r.clear)}, {S("Posted"), S("N")},
-                   {S("Imported"), S("N")}, {S("Approved"), S(r.approved)}, {S("canusetax"), S("Y")},
-                   {S("SubType"), S("01")}, {S("ToBranchCode"), S("HQ")}, {S("CurrencyId"), thb}, {S("Rate"), 1.0},
+                  {{S("DelFlag"), S(r.del)},
+                   {S("PoRQType"), S("A")},
+                   {S("PoRQNo"), number},
+                   {S("PoRQDate"), date},
+                   {S("Vendor"), vendor},
+                   {S("ShipDate"), date.addDays(7)},
+                   {S("CreditDays"), 30},
+                   {S("Reference"), S("ฝ่ายจัดซื้อ")},
+                   {S("Remark"), S(r.remark)},
+                   {S("TaxCode"), tax},
+                   {S("TaxRate"), 7.0},
+                   {S("Price_IE"), S("E")},
+                   {S("TaxAmt"), sum},
+                   {S("NoTaxAmt"), 0.0},
+                   {S("TaxCal"), vat},
+                   {S("TaxTotal"), vat},
+                   {S("Total"), sum + vat},
+                   {S("Clear"), S(r.clear)},
+                   {S("Posted"), S("N")},
+                   {S("Imported"), S("N")},
+                   {S("Approved"), S(r.approved)},
+                   {S("canusetax"), S("Y")},
+                   {S("SubType"), S("01")},
+                   {S("ToBranchCode"), S("HQ")},
+                   {S("CurrencyId"), thb},
+                   {S("Rate"), 1.0},
                    {S("RemarkDel"), *r.del == 'Y' ? QVariant(S("ขอซื้อซ้ำกับใบก่อนหน้า")) : QVariant()}});
         const int hd = lastId(db);
         int line = 0;
         for (const auto& [code, unit, qty, price] : items) {
-            Query u(db, S("SELECT u.Id, u.Fraction, u.Product FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
-                          "WHERE p.Code = :Code AND u.UnitName = :Unit"));
+            Query u(db,
+                    S("SELECT u.Id, u.Fraction, u.Product FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
+                      "WHERE p.Code = :Code AND u.UnitName = :Unit"));
             u.bind(S("Code"), S(code)).bind(S("Unit"), S(unit)).open();
             insertRow(db, S("PoRQDt"),
-                      {{S("PoRQHd"), hd}, {S("PoRQRecNo"), ++line}, {S("PoRQDate"), date},
-                       {S("Product"), u.field(S("Product")).variant()}, {S("ProductUnits"), u.field(S("Id")).variant()},
-                       {S("Fraction"), u.field(S("Fraction")).asFloat()}, {S("TaxCode"), tax}, {S("TaxRate"), 7.0},
-                       {S("Quantity"), qty}, {S("Price"), price}, {S("DiscountAmt"), 0.0}, {S("ProductAmount"), qty * price},
-                       {S("Total"), qty * price}, {S("ShipDate"), date.addDays(7)}, {S("Warehouse"), wh},
-                       {S("Received"), 0.0}, {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
-                       {S("Clear"), S(r.clear)}, {S("ClearRemark"), *r.clear == 'Y' ? QVariant(S("Clear Data")) : QVariant()},
+                      {{S("PoRQHd"), hd},
+                       {S("PoRQRecNo"), ++line},
+                       {S("PoRQDate"), date},
+                       {S("Product"), u.field(S("Product")).variant()},
+                       {S("ProductUnits"), u.field(S("Id")).variant()},
+                       {S("Fraction"), u.field(S("Fraction")).asFloat()},
+                       {S("TaxCode"), tax},
+                       {S("TaxRate"), 7.0},
+                       {S("Quantity"), qty},
+                       {S("Price"), price},
+                       {S("DiscountAmt"), 0.0},
+                       {S("ProductAmount"), qty * price},
+                       {S("Total"), qty * price},
+                       {S("ShipDate"), date.addDays(7)},
+                       {S("Warehouse"), wh},
+                       {S("Received"), 0.0},
+                       {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
+                       {S("Clear"), S(r.clear)},
+                       {S("ClearRemark"), *r.clear == 'Y' ? QVariant(S("Clear Data")) : QVariant()},
                        {S("Approved"), S(r.approved)}});
             if (r.ordered && line == 1) {
                 const int rqLine = lastId(db);
                 const QString po = S("PO%1%2").arg(yy).arg(1, 8, 10, QLatin1Char('0'));
                 insertRow(db, S("PoHd"),
-                          {{S("DelFlag"), S("N")}, {S("PoType"), S("P")}, {S("PoNo"), po}, {S("PoDate"), date.addDays(1)},
-                           {S("Vendor"), vendor}, {S("TaxCode"), tax}, {S("TaxRate"), 7.0}, {S("Price_IE"), S("E")},
-                           {S("TaxAmt"), qty * price}, {S("TaxCal"), std::round(qty * price * 7) / 100},
+                          {{S("DelFlag"), S("N")},
+                           {S("PoType"), S("P")},
+                           {S("PoNo"), po},
+                           {S("PoDate"), date.addDays(1)},
+                           {S("Vendor"), vendor},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Price_IE"), S("E")},
+                           {S("TaxAmt"), qty * price},
+                           {S("TaxCal"), std::round(qty * price * 7) / 100},
                            {S("TaxTotal"), std::round(qty * price * 7) / 100},
-                           {S("Total"), qty * price + std::round(qty * price * 7) / 100}, {S("Clear"), S("N")},
-                           {S("Posted"), S("N")}, {S("Approved"), S("Y")}, {S("porqhd"), hd}, {S("SubType"), S("01")},
+                           {S("Total"), qty * price + std::round(qty * price * 7) / 100},
+                           {S("Clear"), S("N")},
+                           {S("Posted"), S("N")},
+                           {S("Approved"), S("Y")},
+                           {S("porqhd"), hd},
+                           {S("SubType"), S("01")},
                            {S("ToBranchCode"), S("HQ")}});
                 insertRow(db, S("PoDt"),
-                          {{S("PoHd"), lastId(db)}, {S("PoRecNo"), 1}, {S("PoDate"), date.addDays(1)},
-                           {S("Product"), u.field(S("Product")).variant()}, {S("ProductUnits"), u.field(S("Id")).variant()},
-                           {S("Fraction"), u.field(S("Fraction")).asFloat()}, {S("TaxCode"), tax}, {S("TaxRate"), 7.0},
-                           {S("Quantity"), qty}, {S("Price"), price}, {S("ProductAmount"), qty * price},
-                           {S("Total"), qty * price}, {S("Warehouse"), wh}, {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
+                          {{S("PoHd"), lastId(db)},
+                           {S("PoRecNo"), 1},
+                           {S("PoDate"), date.addDays(1)},
+                           {S("Product"), u.field(S("Product")).variant()},
+                           {S("ProductUnits"), u.field(S("Id")).variant()},
+                           {S("Fraction"), u.field(S("Fraction")).asFloat()},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Quantity"), qty},
+                           {S("Price"), price},
+                           {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price},
+                           {S("Warehouse"), wh},
+                           {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
                            {S("PoRQDt"), rqLine}});
                 Query(db, S("UPDATE DocumentNo SET LastNo = 1 WHERE Code = 'PO-01' AND DocYear = :Y"))
                     .bind(S("Y"), today.year())
@@ -858,7 +925,9 @@ void seedDemoRequisitions(Database& db, QDate today)
         }
     }
     // The series goes on after the demo's numbers.
-    Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01' AND DocYear = :Y")).bind(S("Y"), today.year()).exec();
+    Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01' AND DocYear = :Y"))
+        .bind(S("Y"), today.year())
+        .exec();
     tx.commit();
 }
 

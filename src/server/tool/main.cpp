@@ -67,11 +67,10 @@ int main(int argc, char** argv)
         const QDate today = server::serverToday();
         if (args[1] == QLatin1String("demo")) {
             server::createDemoServer(target, today);
-            server::seedDemoRequisitions(db::Database::open(QStringLiteral("demo-documents"), target, QStringLiteral("DEMO")),
-                                         today);
+            server::seedDemoRequisitions(
+                db::Database::open(QStringLiteral("demo-documents"), target, QStringLiteral("DEMO")), today);
             db::Database::close(QStringLiteral("demo-documents"));
-        }
-        else
+        } else
             server::createLargeCompany(target, 100000, 2000, 20, today);
         std::printf("meridox-server: %s company created on %s for %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",
                     qPrintable(target.describe()), qPrintable(today.toString(QStringLiteral("dd/MM/yyyy"))));

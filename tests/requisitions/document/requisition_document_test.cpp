@@ -27,7 +27,8 @@ protected:
         q.open();
         QStringList rows;
         for (int r = 0; r < q.recordCount(); ++r)
-            rows << QString::number(q.field(r, S("FunctionListId")).asInt()) + u'|' + q.field(r, S("Remark")).asString().trimmed();
+            rows << QString::number(q.field(r, S("FunctionListId")).asInt()) + u'|'
+                    + q.field(r, S("Remark")).asString().trimmed();
         return rows;
     }
 };
@@ -53,7 +54,7 @@ TEST_P(RequisitionDocumentTest, ANewRequisitionTakesTheServersNumberAndOpensAgai
     const document::Result r = d->save();
     ASSERT_TRUE(r.done()) << r.error.toStdString() << r.refusal.message.toStdString();
     EXPECT_EQ(d->header().field(S("PoRQNo")).asString(), S("RQ2600000001"));
-    EXPECT_EQ(d->savedApproval(), S("Y"));  // the demo saves requisitions approved
+    EXPECT_EQ(d->savedApproval(), S("Y")); // the demo saves requisitions approved
     EXPECT_EQ(audit(), QStringList{S("1|RQ2600000001")});
 
     PurchaseRequisition again(TDM::instance().database());
@@ -100,7 +101,7 @@ TEST_P(RequisitionDocumentTest, TypedNumbersArePaddedAndANumberInUseIsRefusedBef
     EXPECT_EQ(dialogs().informations.value(0), document::numberInUseMessage(S("RQ-7")));
     EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQHd")).asInt(), 1);
     EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQDt")).asInt(), 1);
-    EXPECT_EQ(twin->lines().recordCount(), 1);  // what was typed stays
+    EXPECT_EQ(twin->lines().recordCount(), 1); // what was typed stays
 }
 
 TEST_P(RequisitionDocumentTest, SaveChecksRefuseInTheirOrderAndKeepWhatWasTyped)
@@ -118,9 +119,7 @@ TEST_P(RequisitionDocumentTest, SaveChecksRefuseInTheirOrderAndKeepWhatWasTyped)
              d.header().setField(S("ToBranchCode"), S("  "));
          },
          text::kNoBranch},
-        {"a line without a quantity",
-         [&](PurchaseRequisition& d) { addLine(d, S("P0001"), 0); },
-         incomplete},
+        {"a line without a quantity", [&](PurchaseRequisition& d) { addLine(d, S("P0001"), 0); }, incomplete},
         {"a line without a unit",
          [&](PurchaseRequisition& d) {
              const int r = addLine(d, S("P0001"), 2);
@@ -157,7 +156,7 @@ TEST_P(RequisitionDocumentTest, SaveChecksRefuseInTheirOrderAndKeepWhatWasTyped)
         const document::Result r = d->save();
         EXPECT_EQ(r.outcome, document::Result::Refused);
         EXPECT_EQ(dialogs().informations, QStringList{c.message});
-        EXPECT_TRUE(dialogs().questions.isEmpty());  // refused before the save question
+        EXPECT_TRUE(dialogs().questions.isEmpty()); // refused before the save question
         if (QString::fromUtf8(c.name) != u"only lines without a product")
             EXPECT_EQ(d->lines().recordCount(), lines);
         EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQHd")).asInt(), 0);
@@ -176,12 +175,13 @@ TEST_P(RequisitionDocumentTest, SaveChecksRefuseInTheirOrderAndKeepWhatWasTyped)
 TEST_P(RequisitionDocumentTest, AProductIsTakenOnlyWhenItsBarcodeAndVendorAllowIt)
 {
     // Product P0007 has no standard purchase price.
-    sql(S("UPDATE ProductUnits SET PurcPriceBaht = NULL WHERE Product = (SELECT Id FROM Product WHERE Code = 'P0007')"));
+    sql(S(
+        "UPDATE ProductUnits SET PurcPriceBaht = NULL WHERE Product = (SELECT Id FROM Product WHERE Code = 'P0007')"));
     struct Case {
         const char* name;
         QString vendor;
         QString barcode;
-        QString message;  // empty: taken
+        QString message; // empty: taken
     };
     const Case cases[] = {
         {"the smallest unit's bar code", S("V001"), barcode(S("P0001")), QString()},
@@ -220,9 +220,9 @@ TEST_P(RequisitionDocumentTest, OwnCodeVendorCodeUnitAndAreaOfALine)
     d->appendLine();
     ASSERT_TRUE(d->assignProduct(0, S("P0003")));
     db::DataSet& dt = d->lines();
-    EXPECT_EQ(dt.field(0, S("UnitName")).asString(), S("แท่ง"));  // the first purchase unit
+    EXPECT_EQ(dt.field(0, S("UnitName")).asString(), S("แท่ง")); // the first purchase unit
     d->lineEntered(0);
-    EXPECT_FALSE(d->changeUnit(0, S("ลัง")));  // not a unit of pencils: the unit stays
+    EXPECT_FALSE(d->changeUnit(0, S("ลัง"))); // not a unit of pencils: the unit stays
     EXPECT_EQ(dt.field(0, S("UnitName")).asString(), S("แท่ง"));
     ASSERT_TRUE(d->changeUnit(0, S("โหล")));
     EXPECT_DOUBLE_EQ(dt.field(0, S("Fraction")).asFloat(), 12.0);
@@ -231,7 +231,7 @@ TEST_P(RequisitionDocumentTest, OwnCodeVendorCodeUnitAndAreaOfALine)
     d->appendLine();
     ASSERT_TRUE(d->enterVendorCode(1, S("V001-P0005")));
     EXPECT_EQ(dt.field(1, S("ProductCode")).asString(), S("P0005"));
-    EXPECT_FALSE(d->enterVendorCode(1, S("V002-P0008")));  // another vendor's code
+    EXPECT_FALSE(d->enterVendorCode(1, S("V002-P0008"))); // another vendor's code
     EXPECT_TRUE(dt.field(1, S("Product")).isNull());
 
     // Plywood 122 x 244 cm, 3 sheets: 8.93 square metres; the total is still by quantity.
@@ -246,7 +246,7 @@ TEST_P(RequisitionDocumentTest, OwnCodeVendorCodeUnitAndAreaOfALine)
 TEST_P(RequisitionDocumentTest, QuantitiesRiseToWholeCases)
 {
     auto d = newRequisition(S("V006"));
-    const int row = addLine(*d, S("P0012"), 13);  // water, cases of 12
+    const int row = addLine(*d, S("P0012"), 13); // water, cases of 12
     db::DataSet& dt = d->lines();
     EXPECT_DOUBLE_EQ(dt.field(row, S("Quantity")).asFloat(), 24.0);
     EXPECT_EQ(dt.field(row, S("PackQnty")).asInteger(), 2);
@@ -312,8 +312,10 @@ TEST_P(RequisitionDocumentTest, CopyTakesVendorAndLinesButNotApprovalOrClearing)
     EXPECT_EQ(d->headerValue(S("PoRQDate")).asDate(), QDate(2026, 12, 11));
     ASSERT_EQ(d->lines().recordCount(), 2);
     ASSERT_TRUE(d->save().done());
-    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQHd WHERE Clear = 'N' AND Posted = 'N' AND Approved = 'N'")).asInt(), 1);
-    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQDt WHERE Clear = 'N' AND Received = 0 AND Approved = 'N'")).asInt(), 2);
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQHd WHERE Clear = 'N' AND Posted = 'N' AND Approved = 'N'")).asInt(),
+              1);
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQDt WHERE Clear = 'N' AND Received = 0 AND Approved = 'N'")).asInt(),
+              2);
 }
 
 TEST_P(RequisitionDocumentTest, WholeDocumentApprovalAndItsCancellation)
@@ -326,14 +328,14 @@ TEST_P(RequisitionDocumentTest, WholeDocumentApprovalAndItsCancellation)
     document::DocumentActions a = d.actions();
     EXPECT_TRUE(a.approve);
     EXPECT_TRUE(a.save);
-    EXPECT_FALSE(a.print);  // no approved line yet
+    EXPECT_FALSE(a.print); // no approved line yet
     ASSERT_TRUE(d.toggleApproval().done());
     EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQDt WHERE Approved = 'Y'")).asInt(), 2);
 
     ASSERT_TRUE(d.load(number));
     EXPECT_TRUE(d.approved());
     a = d.actions();
-    EXPECT_FALSE(a.save);  // approved: read-only, but the approval can be cancelled
+    EXPECT_FALSE(a.save); // approved: read-only, but the approval can be cancelled
     EXPECT_FALSE(a.del);
     EXPECT_TRUE(a.approve);
     EXPECT_TRUE(a.print);
@@ -365,7 +367,7 @@ TEST_P(RequisitionDocumentTest, LineApprovalApprovesTheHeaderWhenNoLineIsLeft)
     setConfig(S("PORQ_Approved = 'N', PORQ_ApprovedDT = 'N'"));
     const QString number = storedRequisition();
     EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PoRQDt WHERE Approved = 'N'")).asInt(), 2);
-    sql(S("UPDATE PoRQDt SET Approved = NULL"));  // read as "N"
+    sql(S("UPDATE PoRQDt SET Approved = NULL")); // read as "N"
     PurchaseRequisition d(TDM::instance().database());
     ASSERT_TRUE(d.load(number));
     EXPECT_EQ(d.approvalMode(), ApprovalMode::Lines);
@@ -438,13 +440,13 @@ QByteArray cell(const char* ref, const QString& value)
 QString writeWorkbook(const SheetFiles& files, const QList<std::pair<QString, QString>>& rows,
                       const QString& firstHeading = S("BarCode"))
 {
-    QByteArray xml = "<row r=\"3\">" + cell("B3", firstHeading) + cell("C3", S("ThaiName")) + cell("D3", S("UOM")) +
-                     cell("E3", S("Order_Qty")) + "</row>";
+    QByteArray xml = "<row r=\"3\">" + cell("B3", firstHeading) + cell("C3", S("ThaiName")) + cell("D3", S("UOM"))
+        + cell("E3", S("Order_Qty")) + "</row>";
     int r = 4;
     for (const auto& [bar, qty] : rows) {
         const QByteArray n = QByteArray::number(r++);
-        xml += "<row r=\"" + n + "\">" + cell(("B" + n).constData(), bar) + cell(("C" + n).constData(), S("สินค้า")) +
-               cell(("D" + n).constData(), S("ชิ้น"));
+        xml += "<row r=\"" + n + "\">" + cell(("B" + n).constData(), bar) + cell(("C" + n).constData(), S("สินค้า"))
+            + cell(("D" + n).constData(), S("ชิ้น"));
         bool number = false;
         qty.toDouble(&number);
         xml += number ? "<c r=\"E" + n + "\"><v>" + qty.toUtf8() + "</v></c>" : cell(("E" + n).constData(), qty);
@@ -457,13 +459,14 @@ TEST_P(RequisitionDocumentTest, ImportReplacesTheLinesWithTheRowsFoundAndLogsThe
 {
     SheetFiles files;
     auto d = newRequisition();
-    addLine(*d, S("P0005"), 1);  // replaced by the import
-    const QString file = writeWorkbook(files, {{barcode(S("P0001")), S("12")},
-                                               {barcode(S("P0004")), S("3")},
-                                               {S("8859999999999"), S("2")},
-                                               {barcode(S("P0002")), S("abc")},
-                                               {barcode(S("P0003")), QString()},
-                                               {barcode(S("P0006"), false), S("1")}});
+    addLine(*d, S("P0005"), 1); // replaced by the import
+    const QString file = writeWorkbook(files,
+                                       {{barcode(S("P0001")), S("12")},
+                                        {barcode(S("P0004")), S("3")},
+                                        {S("8859999999999"), S("2")},
+                                        {barcode(S("P0002")), S("abc")},
+                                        {barcode(S("P0003")), QString()},
+                                        {barcode(S("P0006"), false), S("1")}});
     const auto out = d->importFile(file);
     EXPECT_TRUE(out.accepted);
     EXPECT_EQ(out.lines, 2);
@@ -476,8 +479,8 @@ TEST_P(RequisitionDocumentTest, ImportReplacesTheLinesWithTheRowsFoundAndLogsThe
     const QString log = d->importLog.join(u'\n');
     EXPECT_TRUE(log.contains(S(" ไม่พบรหัส  สินค้า : 8859999999999"))) << log.toStdString();
     EXPECT_TRUE(log.contains(S("ไม่พบสินค้า :8859999999999  ใน ผู้ขาย  : V001"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(S("แถว 7"))) << log.toStdString();  // "abc"
-    EXPECT_TRUE(log.contains(S("แถว 8"))) << log.toStdString();  // blank
+    EXPECT_TRUE(log.contains(S("แถว 7"))) << log.toStdString(); // "abc"
+    EXPECT_TRUE(log.contains(S("แถว 8"))) << log.toStdString(); // blank
     EXPECT_TRUE(log.contains(S(" สินค้า : ") + barcode(S("P0006"), false) + text::kNotSmallUnit)) << log.toStdString();
     EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().informations.join(u'|').toStdString();
     EXPECT_FALSE(d->importMode());
@@ -491,7 +494,7 @@ TEST_P(RequisitionDocumentTest, AFileWithOtherHeadingsOrNoFileKeepsTheLines)
     addLine(*d, S("P0005"), 1);
     // A heading in lower case with a blank after it is still the heading.
     EXPECT_TRUE(d->importFile(writeWorkbook(files, {}, S("barcode "))).accepted);
-    EXPECT_EQ(d->lines().recordCount(), 0);  // an accepted sheet replaces the lines, found or not
+    EXPECT_EQ(d->lines().recordCount(), 0); // an accepted sheet replaces the lines, found or not
 
     addLine(*d, S("P0005"), 1);
     dialogs().clear();
@@ -506,9 +509,8 @@ TEST_P(RequisitionDocumentTest, AFileWithOtherHeadingsOrNoFileKeepsTheLines)
     EXPECT_EQ(d->lines().recordCount(), 1);
 
     // Delimited text reads the same.
-    const QString csv = files.write(S("lines.csv"), ("BarCode,ThaiName,UOM,Order_Qty\r\n" + barcode(S("P0001")) +
-                                                     ",ปากกา,ด้าม,7\r\n")
-                                                        .toUtf8());
+    const QString csv = files.write(
+        S("lines.csv"), ("BarCode,ThaiName,UOM,Order_Qty\r\n" + barcode(S("P0001")) + ",ปากกา,ด้าม,7\r\n").toUtf8());
     EXPECT_EQ(d->importFile(csv).lines, 1);
     EXPECT_DOUBLE_EQ(d->lines().field(0, S("Quantity")).asFloat(), 7.0);
 }
