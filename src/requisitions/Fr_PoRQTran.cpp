@@ -76,9 +76,9 @@ TFrPoRQTran::TFrPoRQTran(QWidget* parent) : TFrForm(parent)
             AcApproveExecute();
     });
     BApprove = addToolButton(S("BApprove"), AcApprove);
-    auto* importAction = makeAction(S("AcImport"), S("ImportData"), S("ImportData"), QKeySequence());
-    connect(importAction, &QAction::triggered, this, [this] { BTImportClick(); });
-    BTImport = addToolButton(S("BTImport"), importAction);
+    AcImport = makeAction(S("AcImport"), S("ImportData"), S("ImportData"), QKeySequence());
+    connect(AcImport, &QAction::triggered, this, [this] { BTImportClick(); });
+    BTImport = addToolButton(S("BTImport"), AcImport);
     // Both sit before Exit on the toolbar.
     for (QToolButton* b : {BApprove, BTImport}) {
         m_toolLayout->removeWidget(b);
@@ -163,6 +163,8 @@ void TFrPoRQTran::buildHeader()
     });
 
     FaGetVendor1 = new lookup::TFaGetVendor(hd, PnHeader);
+    // Runs before the field builds its filter on entering: see eventFilter.
+    FaGetVendor1->edit()->installEventFilter(this);
     connect(FaGetVendor1, &lookup::TFaLookup::exited, this, [this](const QVariant& old) { vendorExit(old); });
     LbReference = label(S("LbReference"), S("อ้างถึง"), PnHeader);
     Reference = new ui::DbEdit(hd, S("Reference"), PnHeader);
@@ -531,7 +533,7 @@ void TFrPoRQTran::AcNewExecute()
     m_filling = false;
     m_doc->entryType = Entry::BarCode;
     SetDgDtColumn();
-    BTImport->setEnabled(false);
+    AcImport->setEnabled(false);
     MemoStatus->clear();
     MemoStatus->hide();
     FaGetDocNo1->DocNo->setFocus();
@@ -556,7 +558,7 @@ void TFrPoRQTran::opened(bool found)
         StatusApp->show();
     }
     BCopy->setVisible(!found);
-    BTImport->setEnabled(!found && a.save);
+    AcImport->setEnabled(!found && a.save);
     GetSubType->setEnabled(found && m_doc->headerValue(S("SubType")).asString().trimmed().isEmpty());
     fillSeries();
     fillBranches();
@@ -579,8 +581,14 @@ void TFrPoRQTran::vendorExit(const QVariant& old)
 
 bool TFrPoRQTran::eventFilter(QObject* watched, QEvent* e)
 {
+    // In the distribution centre a requisition with lines keeps to vendors of its first product.
+    if (FaGetVendor1 && watched == FaGetVendor1->edit() && e->type() == QEvent::FocusIn) {
+        const bool centre = isInstallation(S("NORLA")) || isInstallation(S("NORLATEST"));
+        db::DataSet& dt = m_doc->lines();
+        FaGetVendor1->ProductFilter = centre && !dt.isEmpty() ? dt.field(0, S("Product")).asInteger() : 0;
+    }
     // The grid needs a vendor and a VAT code; entering it adds the first line.
-    if (watched == DgDt && e->type() == QEvent::FocusIn && !documentWindow()->numberPending()) {
+    if (DgDt && watched == DgDt && e->type() == QEvent::FocusIn && !documentWindow()->numberPending()) {
         if (m_doc->headerValue(S("Vendor")).asInteger() <= 0) {
             QTimer::singleShot(0, this, [this] {
                 ui::Dialogs::instance().information(text::kNoVendor);
@@ -608,7 +616,7 @@ bool TFrPoRQTran::FormClose()
 bool TFrPoRQTran::FormKeyDown(QWidget* focus, int key)
 {
     // Inside the grid Enter and Esc belong to the grid.
-    if (focus && (focus == DgDt || DgDt->isAncestorOf(focus))
+    if (DgDt && focus && (focus == DgDt || DgDt->isAncestorOf(focus))
         && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape))
         return false;
     return TFrForm::FormKeyDown(focus, key);

@@ -45,26 +45,26 @@ public:
     void SetDgDtColumn();
 
     // Components.
-    QAction* AcApprove;
-    QToolButton *BApprove, *BTImport;
-    QWidget* PnHeader;
-    ui::DbDateEdit* PoRQDate;
-    QComboBox* GetSubType;
-    lookup::TFaGetDocNo* FaGetDocNo1;
-    QComboBox* EntryType;
-    lookup::TFaGetVendor* FaGetVendor1;
-    ui::DbEdit* Reference;
-    ui::DbDateEdit* ShipDate;
-    QComboBox* ToBranch;
-    QLabel* LbBranchName;
-    lookup::TFaGetRemark *FaGetRemark1, *FaGetRemark2, *FaGetRemark3, *FaGetRemark4;
-    QLabel* StatusApp;
-    QPushButton* BtDeleteLine;
-    ui::DbGrid* DgDt;
-    QWidget* PnFooter;
-    ui::DbEdit *TaxAmt, *NoTaxAmt, *TaxTotal, *Total;
-    QLabel* AmountProduct;
-    QPlainTextEdit* MemoStatus;
+    QAction *AcApprove = nullptr, *AcImport = nullptr;
+    QToolButton *BApprove = nullptr, *BTImport = nullptr;
+    QWidget* PnHeader = nullptr;
+    ui::DbDateEdit* PoRQDate = nullptr;
+    QComboBox* GetSubType = nullptr;
+    lookup::TFaGetDocNo* FaGetDocNo1 = nullptr;
+    QComboBox* EntryType = nullptr;
+    lookup::TFaGetVendor* FaGetVendor1 = nullptr;
+    ui::DbEdit* Reference = nullptr;
+    ui::DbDateEdit* ShipDate = nullptr;
+    QComboBox* ToBranch = nullptr;
+    QLabel* LbBranchName = nullptr;
+    lookup::TFaGetRemark *FaGetRemark1 = nullptr, *FaGetRemark2 = nullptr, *FaGetRemark3 = nullptr, *FaGetRemark4 = nullptr;
+    QLabel* StatusApp = nullptr;
+    QPushButton* BtDeleteLine = nullptr;
+    ui::DbGrid* DgDt = nullptr;
+    QWidget* PnFooter = nullptr;
+    ui::DbEdit *TaxAmt = nullptr, *NoTaxAmt = nullptr, *TaxTotal = nullptr, *Total = nullptr;
+    QLabel* AmountProduct = nullptr;
+    QPlainTextEdit* MemoStatus = nullptr;
 
 protected:
     bool FormKeyDown(QWidget* focus, int key) override;
@@ -96,8 +96,9 @@ private:
     bool m_printWasEnabled = false;
     bool m_filling = false;
     bool m_closeQuietly = false;
-    QLabel *LbDate, *LbSubType, *LbEntryType, *LbReference, *LbShipDate, *LbToBranch;
-    QLabel *LbTaxAmt, *LbNoTaxAmt, *LbAmount, *LbTaxTotal, *LbTotal;
+    QLabel *LbDate = nullptr, *LbSubType = nullptr, *LbEntryType = nullptr, *LbReference = nullptr,
+           *LbShipDate = nullptr, *LbToBranch = nullptr;
+    QLabel *LbTaxAmt = nullptr, *LbNoTaxAmt = nullptr, *LbAmount = nullptr, *LbTaxTotal = nullptr, *LbTotal = nullptr;
 };
 
 } // namespace meridox

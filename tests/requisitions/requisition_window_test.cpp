@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -189,6 +192,35 @@ TEST_P(RequisitionWindowTest, ApprovalByF9AndTheStatusOfAStoredRequisition)
     key(Qt::Key_F9);
     EXPECT_EQ(dialogs().questions.last(), S("Confirm Cancel Approve ?"));
     EXPECT_EQ(db::Query(company(), S("SELECT Approved FROM PoRQHd")).open().field(S("Approved")).asString(), S("N"));
+}
+
+TEST_P(RequisitionWindowTest, ImportDataFillsTheGridAndShowsItsLog)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(S("lines.csv"));
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("BarCode,ThaiName,UOM,Order_Qty\n" + barcode(S("P0001")) + ",ปากกา,ด้าม,12\n8859999999999,ไม่มี,ชิ้น,1\n").toUtf8());
+    f.close();
+    TFrPoRQTran w;
+    show(w);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(w.AcImport->isEnabled());
+    // Without a vendor the import is refused.
+    w.AcImport->trigger();
+    EXPECT_EQ(dialogs().informations.value(0), text::kImportNoVendor);
+    type(S("V001"));
+    key(Qt::Key_Return);
+    // A cancelled file box changes nothing.
+    w.AcImport->trigger();
+    EXPECT_FALSE(w.MemoStatus->isVisible());
+    dialogs().files << good;
+    w.AcImport->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(w.document().lines().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w.document().lines().field(0, S("Quantity")).asFloat(), 12.0);
+    EXPECT_TRUE(w.MemoStatus->isVisible());
+    EXPECT_TRUE(w.MemoStatus->toPlainText().contains(S("ไม่พบสินค้า :8859999999999  ใน ผู้ขาย  : V001")));
 }
 
 TEST_P(RequisitionWindowTest, ACompanyWithoutABranchCannotUseTheWindow)

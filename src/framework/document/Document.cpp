@@ -393,7 +393,7 @@ void Document::audit(WriteContext& ctx, int action)
     TDM::instance().AddUserLog(action, action == TDM::LogAdd ? 0 : ctx.headerId, ctx.number);
 }
 
-Result Document::finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx)
+Result Document::finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx, bool markWritten)
 {
     std::vector<DataSet::Snapshot> before;
     const QList<DataSet*> sets = dataSets();
@@ -438,8 +438,9 @@ Result Document::finish(const std::function<void(WriteContext&)>& body, WriteCon
     }
     if (result.outcome == Result::Failed)
         return result;
-    for (DataSet* ds : sets)
-        ds->commitUpdates();
+    if (markWritten)
+        for (DataSet* ds : sets)
+            ds->commitUpdates();
     result.outcome = Result::Done;
     for (const QString& n : ctx.notices)
         ui::Dialogs::instance().information(n);
@@ -500,7 +501,7 @@ Result Document::act(const std::function<void(WriteContext&)>& body, int auditAc
             if (auditAction > 0)
                 audit(w, auditAction);
         },
-        ctx);
+        ctx, false);
     if (result.done())
         m_state.version += 1;
     return result;

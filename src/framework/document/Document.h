@@ -118,7 +118,8 @@ private:
     void writeHeader(WriteContext& ctx);
     void writeLines(WriteContext& ctx);
     void audit(WriteContext& ctx, int action);
-    Result finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx);
+    // `markWritten`: the data sets' changes were written (save, delete); an action writes none of them.
+    Result finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx, bool markWritten = true);
     void readState();
     QString headerSql() const;
 

@@ -515,6 +515,22 @@ TEST_P(RequisitionDocumentTest, AFileWithOtherHeadingsOrNoFileKeepsTheLines)
     EXPECT_DOUBLE_EQ(d->lines().field(0, S("Quantity")).asFloat(), 7.0);
 }
 
+TEST_P(RequisitionDocumentTest, ALegacyWorkbookImportsFromWhereItsTableStarts)
+{
+    // The workbook's bar codes, one kept as text and one as a number, given to pens and paper.
+    sql(S("UPDATE ProductUnits SET BarCode = '8850999123450' WHERE BarCode = '") + barcode(S("P0001")) + u'\'');
+    sql(S("UPDATE ProductUnits SET BarCode = '8850999000017' WHERE BarCode = '") + barcode(S("P0004")) + u'\'');
+    auto d = newRequisition();
+    const auto out = d->importFile(S(MERIDOX_SHEET_DATA "/requisition_lines.xls"));
+    EXPECT_TRUE(out.accepted);
+    ASSERT_EQ(d->lines().recordCount(), 2);
+    EXPECT_DOUBLE_EQ(d->lines().field(0, S("Quantity")).asFloat(), 12.0);
+    EXPECT_EQ(d->lines().field(1, S("ProductCode")).asString(), S("P0004"));
+    EXPECT_DOUBLE_EQ(d->lines().field(1, S("Quantity")).asFloat(), 2.5);
+    // The third row's quantity is a word: logged with its row in the sheet, and skipped.
+    EXPECT_TRUE(d->importLog.join(u'\n').contains(S("แถว 6 สินค้า : X-1"))) << d->importLog.join(u'\n').toStdString();
+}
+
 TEST_P(RequisitionDocumentTest, FiveThousandRowsImportAndSave)
 {
     SheetFiles files;
