@@ -6,6 +6,7 @@
 #include "data/U_DM.h"
 #include "framework/DocPrint.h"
 #include "framework/DocumentWindow.h"
+#include "framework/ToolIcons.h"
 #include "framework/lookup/Fa_GetDocNo.h"
 #include "framework/lookup/Fa_GetRemark.h"
 #include "framework/lookup/Fa_GetVendor.h"
@@ -75,6 +76,7 @@ TFrPoRQTran::TFrPoRQTran(QWidget* parent) : TFrForm(parent)
         if (ui::commitPendingEdit(this))
             AcApproveExecute();
     });
+    AcApprove->setIcon(toolIcon(ToolPicture::Approve));
     BApprove = addToolButton(S("BApprove"), AcApprove);
     AcImport = makeAction(S("AcImport"), S("ImportData"), S("ImportData"), QKeySequence());
     connect(AcImport, &QAction::triggered, this, [this] { BTImportClick(); });

@@ -196,8 +196,10 @@ document::DocumentKind PurchaseRequisition::makeKind()
     // Whole-document approval: an approved or cleared requisition is read-only.
     document::StateRule approvedReadOnly;
     approvedReadOnly.applies = [mode](const document::DocumentState& s) {
+        // A Clear that is NULL reads "N".
+        const QString clear = s.value(S("Clear"));
         return s.existing && mode() && s.isYes(S("Approved"))
-            && s.value(S("Clear")).compare(S("N"), Qt::CaseInsensitive) == 0;
+            && (clear.isEmpty() || clear.compare(S("N"), Qt::CaseInsensitive) == 0);
     };
     k.stateRules.push_back(approvedReadOnly);
     document::StateRule clearedReadOnly;
