@@ -1,14 +1,15 @@
 #include "requisitions/RequisitionWindows.h"
 
 #include "framework/WindowRegistry.h"
+#include "requisitions/Fr_PoRQTran.h"
 
 namespace meridox {
 
 void registerRequisitionListWindows();
 
-// No requisition window is built yet: their menus open the plain working window.
 void registerRequisitionWindows()
 {
+    registerWindow(QStringLiteral("TFrPoRQTran"), [] { return new TFrPoRQTran; });
     registerRequisitionListWindows();
 }
 

@@ -101,6 +101,11 @@ public:
 
     Result save();
     Result remove();
+    // An action of the kind on the stored document (approval, say): one
+    // transaction that first re-checks what the user saw, then runs `body`,
+    // then writes the audit row `auditAction` (0: none). Refusals and errors
+    // roll back as in save().
+    Result act(const std::function<void(WriteContext&)>& body, int auditAction = 0);
 
 protected:
     DocumentKind& mutableKind() { return m_kind; }
@@ -113,7 +118,8 @@ private:
     void writeHeader(WriteContext& ctx);
     void writeLines(WriteContext& ctx);
     void audit(WriteContext& ctx, int action);
-    Result finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx);
+    // `markWritten`: the data sets' changes were written (save, delete); an action writes none of them.
+    Result finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx, bool markWritten = true);
     void readState();
     QString headerSql() const;
 

@@ -6,6 +6,7 @@
 #include "platform/os/Errors.h"
 #include "server/Installer.h"
 
+#include <cmath>
 #include <QHash>
 #include <QStringList>
 
@@ -121,9 +122,11 @@ void seedConfigDatabase(Database& cfg)
         {"FR01", "สาขาแฟรนไชส์ บางนา", "Y", "FRANCHISE01"},
         {"DC001", "ศูนย์กระจายสินค้า", "N", "NORLA"},
     };
+    int branchNo = 0;
     for (const auto& [code, name, franchise, database] : branches)
         insertRow(cfg, S("Branch"),
-                  {{S("BranchCode"), S(code)},
+                  {{S("BranchNo"), ++branchNo},
+                   {S("BranchCode"), S(code)},
                    {S("BranchName"), S(name)},
                    {S("StopDataBase"), S("N")},
                    {S("Franchise"), S(franchise)},
@@ -578,8 +581,10 @@ void seedDemoCompany(Database& db, QDate today)
         const char* name;
         const char* location;
     };
-    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"}, {"WH02", "คลังสาขาบางนา", "N"}, {"WH03", "คลังสินค้าเสีย", "N"},
-                             {"L01", "ชั้นวาง A1", "Y"}};
+    // WA999999 and WG999999 receive what the branch buys itself and what comes from the centre.
+    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"},     {"WH02", "คลังสาขาบางนา", "N"},
+                             {"WH03", "คลังสินค้าเสีย", "N"},     {"L01", "ชั้นวาง A1", "Y"},
+                             {"WA999999", "คลังรับซื้อตรง", "N"}, {"WG999999", "คลังรับจากศูนย์กระจาย", "N"}};
     int mainWh = 0;
     for (const Wh& w : warehouses) {
         insertRow(db, S("Warehouse"), {{S("Code"), S(w.code)}, {S("Name"), S(w.name)}, {S("IsLocation"), S(w.location)},
@@ -720,19 +725,41 @@ void seedDemoCompany(Database& db, QDate today)
                    {S("CostMoving"), p.price},
                    {S("BuyingCode"), p.code == QLatin1String("P0022") ? S("Inactive") : S("Active")},
                    {S("ProductGroup"), pgroup},
-                   {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()}});
+                   {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()},
+                   // Water is ordered in whole cases of 12; plywood is priced by its area.
+                   {S("MinOrderPack"), p.code == QLatin1String("P0012") ? QVariant(1) : QVariant()},
+                   {S("MinOrderPcsCase"), p.code == QLatin1String("P0012") ? QVariant(12) : QVariant()},
+                   {S("PriceByVolumn"), p.code == QLatin1String("P0021") ? S("Y") : S("N")},
+                   {S("Size_W"), p.code == QLatin1String("P0021") ? QVariant(122.0) : QVariant()},
+                   {S("Size_L"), p.code == QLatin1String("P0021") ? QVariant(244.0) : QVariant()}});
         const int productId = lastId(db);
         productIds.insert(S(p.code), productId);
         const QString bar = QStringLiteral("885%1").arg(n, 10, 10, QLatin1Char('0'));
-        insertRow(db, S("ProductUnits"), {{S("Product"), productId}, {S("UnitName"), S(p.small)}, {S("UnitDesc"), S(p.small)},
-                                          {S("Fraction"), 1}, {S("BarCode"), bar + u'1'}, {S("PurcFlag"), S("Y")},
-                                          {S("SaleFlag"), S("Y")}, {S("StockUnitFlag"), S("Y")}, {S("SmallUnitFlag"), S("Y")},
-                                          {S("PurcPrice"), p.price}});
+        insertRow(db, S("ProductUnits"),
+                  {{S("Product"), productId},
+                   {S("UnitName"), S(p.small)},
+                   {S("UnitDesc"), S(p.small)},
+                   {S("Fraction"), 1},
+                   {S("BarCode"), bar + u'1'},
+                   {S("PurcFlag"), S("Y")},
+                   {S("SaleFlag"), S("Y")},
+                   {S("StockUnitFlag"), S("Y")},
+                   {S("SmallUnitFlag"), S("Y")},
+                   {S("PurcPrice"), p.price},
+                   {S("PurcPriceBaht"), p.price}});
         if (p.fraction > 1)
             insertRow(db, S("ProductUnits"),
-                      {{S("Product"), productId}, {S("UnitName"), S(p.big)}, {S("UnitDesc"), S(p.big)}, {S("Fraction"), p.fraction},
-                       {S("BarCode"), bar + u'2'}, {S("PurcFlag"), S("Y")}, {S("SaleFlag"), S("N")}, {S("StockUnitFlag"), S("N")},
-                       {S("SmallUnitFlag"), S("N")}, {S("PurcPrice"), p.price * p.fraction}});
+                      {{S("Product"), productId},
+                       {S("UnitName"), S(p.big)},
+                       {S("UnitDesc"), S(p.big)},
+                       {S("Fraction"), p.fraction},
+                       {S("BarCode"), bar + u'2'},
+                       {S("PurcFlag"), S("Y")},
+                       {S("SaleFlag"), S("N")},
+                       {S("StockUnitFlag"), S("N")},
+                       {S("SmallUnitFlag"), S("N")},
+                       {S("PurcPrice"), p.price * p.fraction},
+                       {S("PurcPriceBaht"), p.price * p.fraction}});
         if (S(p.kind) == QLatin1String("P"))
             insertRow(db, S("ProductOnHand"), {{S("product"), productId}, {S("warehouse"), mainWh}, {S("balanceyear"), year},
                                                {S("quantity"), 10.0 * n}});
@@ -755,6 +782,152 @@ void seedDemoCompany(Database& db, QDate today)
                {S("SearchProductMethod"), 1}, {S("DisplayFraction"), S("Y")}, {S("UnitLeft"), S("[")},
                {S("UnitRight"), S("]")}, {S("OnhandDecimal"), 0}, {S("purcunlockcredit"), S("N")},
                {S("SearchWHShowStock"), S("Y")}, {S("Islocation"), S("N")}});
+    tx.commit();
+}
+
+void seedDemoRequisitions(Database& db, QDate today)
+{
+    db::Transaction tx(db);
+    auto id = [&db](const QString& sql) {
+        Query q(db, sql);
+        q.open();
+        return q.isEmpty() ? 0 : q.rowValues(0).value(0).toInt();
+    };
+    const int vendor = id(S("SELECT Id FROM Vendor WHERE Code = 'V001'"));
+    const int tax = id(S("SELECT Id FROM Tax WHERE Code = 'V7'"));
+    const int thb = id(S("SELECT Id FROM Misc WHERE GroupCode = 'CURRENCY' AND Code = 'THB'"));
+    const int wh = id(S("SELECT Id FROM Warehouse WHERE Code = 'WA999999'"));
+    const QString yy = QString::number(today.year() % 100).rightJustified(2, u'0');
+    // (number suffix, approved, cleared, cancelled, referred to by an order, remark)
+    struct Rq {
+        int no;
+        const char* approved;
+        const char* clear;
+        const char* del;
+        bool ordered;
+        const char* remark;
+    };
+    const Rq rqs[] = {
+        {1, "N", "N", "N", false, "รออนุมัติ: เครื่องเขียนประจำเดือน"},
+        {2, "Y", "N", "N", false, "อนุมัติแล้ว: กระดาษสำหรับฝ่ายบัญชี"},
+        {3, "Y", "N", "N", true, "ออกใบสั่งซื้อแล้ว"},
+        {4, "Y", "Y", "N", false, "ล้างใบขอซื้อแล้ว"},
+        {5, "N", "N", "Y", false, "ยกเลิก: ขอซื้อซ้ำ"},
+    };
+    // Pens by the box of 12 and reams of paper, at the vendor's list price, prices before VAT.
+    const std::tuple<const char*, const char*, double, double> items[] = {
+        {"P0001", "กล่อง", 2, 66.0}, {"P0004", "รีม", 10, 115.0}, {"P0007", "แถว", 3, 96.0}};
+    for (const Rq& r : rqs) {
+        const QString number = S("RQ%1%2").arg(yy).arg(r.no, 8, 10, QLatin1Char('0'));
+        const QDate date = today.addDays(-10 + 2 * r.no);
+        double sum = 0;
+        for (const auto& [code, unit, qty, price] : items)
+            sum += qty * price;
+        const double vat = std::round(sum * 7) / 100;
+        insertRow(db, S("PoRQHd"),
+                  {{S("DelFlag"), S(r.del)},
+                   {S("PoRQType"), S("A")},
+                   {S("PoRQNo"), number},
+                   {S("PoRQDate"), date},
+                   {S("Vendor"), vendor},
+                   {S("ShipDate"), date.addDays(7)},
+                   {S("CreditDays"), 30},
+                   {S("Reference"), S("ฝ่ายจัดซื้อ")},
+                   {S("Remark"), S(r.remark)},
+                   {S("TaxCode"), tax},
+                   {S("TaxRate"), 7.0},
+                   {S("Price_IE"), S("E")},
+                   {S("TaxAmt"), sum},
+                   {S("NoTaxAmt"), 0.0},
+                   {S("TaxCal"), vat},
+                   {S("TaxTotal"), vat},
+                   {S("Total"), sum + vat},
+                   {S("Clear"), S(r.clear)},
+                   {S("Posted"), S("N")},
+                   {S("Imported"), S("N")},
+                   {S("Approved"), S(r.approved)},
+                   {S("canusetax"), S("Y")},
+                   {S("SubType"), S("01")},
+                   {S("ToBranchCode"), S("HQ")},
+                   {S("CurrencyId"), thb},
+                   {S("Rate"), 1.0},
+                   {S("RemarkDel"), *r.del == 'Y' ? QVariant(S("ขอซื้อซ้ำกับใบก่อนหน้า")) : QVariant()}});
+        const int hd = lastId(db);
+        int line = 0;
+        for (const auto& [code, unit, qty, price] : items) {
+            Query u(db,
+                    S("SELECT u.Id, u.Fraction, u.Product FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
+                      "WHERE p.Code = :Code AND u.UnitName = :Unit"));
+            u.bind(S("Code"), S(code)).bind(S("Unit"), S(unit)).open();
+            insertRow(db, S("PoRQDt"),
+                      {{S("PoRQHd"), hd},
+                       {S("PoRQRecNo"), ++line},
+                       {S("PoRQDate"), date},
+                       {S("Product"), u.field(S("Product")).variant()},
+                       {S("ProductUnits"), u.field(S("Id")).variant()},
+                       {S("Fraction"), u.field(S("Fraction")).asFloat()},
+                       {S("TaxCode"), tax},
+                       {S("TaxRate"), 7.0},
+                       {S("Quantity"), qty},
+                       {S("Price"), price},
+                       {S("DiscountAmt"), 0.0},
+                       {S("ProductAmount"), qty * price},
+                       {S("Total"), qty * price},
+                       {S("ShipDate"), date.addDays(7)},
+                       {S("Warehouse"), wh},
+                       {S("Received"), 0.0},
+                       {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
+                       {S("Clear"), S(r.clear)},
+                       {S("ClearRemark"), *r.clear == 'Y' ? QVariant(S("Clear Data")) : QVariant()},
+                       {S("Approved"), S(r.approved)}});
+            if (r.ordered && line == 1) {
+                const int rqLine = lastId(db);
+                const QString po = S("PO%1%2").arg(yy).arg(1, 8, 10, QLatin1Char('0'));
+                insertRow(db, S("PoHd"),
+                          {{S("DelFlag"), S("N")},
+                           {S("PoType"), S("P")},
+                           {S("PoNo"), po},
+                           {S("PoDate"), date.addDays(1)},
+                           {S("Vendor"), vendor},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Price_IE"), S("E")},
+                           {S("TaxAmt"), qty * price},
+                           {S("TaxCal"), std::round(qty * price * 7) / 100},
+                           {S("TaxTotal"), std::round(qty * price * 7) / 100},
+                           {S("Total"), qty * price + std::round(qty * price * 7) / 100},
+                           {S("Clear"), S("N")},
+                           {S("Posted"), S("N")},
+                           {S("Approved"), S("Y")},
+                           {S("porqhd"), hd},
+                           {S("SubType"), S("01")},
+                           {S("ToBranchCode"), S("HQ")}});
+                insertRow(db, S("PoDt"),
+                          {{S("PoHd"), lastId(db)},
+                           {S("PoRecNo"), 1},
+                           {S("PoDate"), date.addDays(1)},
+                           {S("Product"), u.field(S("Product")).variant()},
+                           {S("ProductUnits"), u.field(S("Id")).variant()},
+                           {S("Fraction"), u.field(S("Fraction")).asFloat()},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Quantity"), qty},
+                           {S("Price"), price},
+                           {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price},
+                           {S("Warehouse"), wh},
+                           {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
+                           {S("PoRQDt"), rqLine}});
+                Query(db, S("UPDATE DocumentNo SET LastNo = 1 WHERE Code = 'PO-01' AND DocYear = :Y"))
+                    .bind(S("Y"), today.year())
+                    .exec();
+            }
+        }
+    }
+    // The series goes on after the demo's numbers.
+    Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01' AND DocYear = :Y"))
+        .bind(S("Y"), today.year())
+        .exec();
     tx.commit();
 }
 
