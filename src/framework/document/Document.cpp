@@ -79,6 +79,8 @@ Document::~Document() = default;
 QString Document::headerSql() const
 {
     const DocumentColumns& c = m_kind.columns;
+    if (!m_kind.headerSql.isEmpty())
+        return m_kind.headerSql;
     QString sql = S("SELECT * FROM %1 WHERE %2 = :GetNo").arg(c.headerTable, c.number);
     if (!c.kind.isEmpty())
         sql += S(" AND %1 = :GetType").arg(c.kind);

@@ -79,6 +79,9 @@ struct DocumentKind {
     std::function<void(Document&)> onNew;
     // Typed numbers are trimmed and padded on the left to the series length.
     bool padTypedNumber = true;
+    // Header query (parameters :GetNo and :GetType); default: every column of
+    // the header table, a live document before a deleted one of the same number.
+    QString headerSql;
     // Line query; default: every column of the line table, in line-number order.
     QString lineSql;
     std::vector<ExtraSet> extras;
