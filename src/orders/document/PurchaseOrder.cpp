@@ -100,7 +100,8 @@ public:
     {
         Query q(TDM::instance().database(), S("SELECT MinOrderPack, MinOrderPcsCase FROM Product WHERE Id = :Id"));
         q.bind(S("Id"), productId).open();
-        if (q.isEmpty())
+        // A product without case packing shows none.
+        if (q.isEmpty() || (q.field(S("MinOrderPack")).isNull() && q.field(S("MinOrderPcsCase")).asFloat() <= 0))
             return std::nullopt;
         arithmetic::ProductPacking p;
         p.MinOrderPack = arithmetic::FloatText(q.field(S("MinOrderPack")).asFloat());
@@ -408,9 +409,35 @@ void PurchaseOrder::fetchRate()
     binding().run([&](arithmetic::DocumentModel& m) { m_calc->MainCurrencyCloseUp(m.header, rate); });
 }
 
-void PurchaseOrder::setVendor(qint64 vendorId)
+void PurchaseOrder::headerChanged(const QString& column)
 {
-    const qint64 before = vendor();
+    const QString c = column.toUpper();
+    if (c == u"TAXCODE" || c == u"TAXRATE") {
+        const qint64 code = headerValue(S("TaxCode")).asInteger();
+        std::optional<double> rate;
+        if (code > 0)
+            rate = TDM::instance().GetTaxRate(static_cast<int>(code));
+        run(-1, [&](arithmetic::DocumentModel& m) {
+            m_calc->TaxCodeChange(m, static_cast<int>(code), rate);
+            m_calc->TaxCodeExit(m);
+        });
+    } else if (c == u"PRICE_IE") {
+        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->PriceIEChange(m); });
+    } else if (c == u"TAXTOTAL") {
+        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->TaxTotalChange(m); });
+    } else if (c == u"DELIVERYCOST") {
+        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->DeliveryCostExit(m); });
+    } else if (c == u"CURRENCYID") {
+        fetchRate();
+        calculateAll();
+    } else {
+        calculateAll();
+    }
+}
+
+void PurchaseOrder::setVendor(qint64 vendorId, std::optional<qint64> previous)
+{
+    const qint64 before = previous.value_or(vendor());
     Query v(database(), S("SELECT v.*, t.Rate AS TaxRateOf FROM Vendor v LEFT JOIN Tax t ON t.Id = v.TaxCode "
                           "WHERE v.Id = :Id"));
     v.bind(S("Id"), vendorId).open();
@@ -594,6 +621,8 @@ bool PurchaseOrder::addRequisition(const QString& typed)
             hd.setField(S("SubType"), rq.field(S("SubType")).variant());
         if (hd.field(S("CurrencyId")).asInteger() <= 0)
             hd.setField(S("CurrencyId"), TDM::instance().MainCurrencyId);
+        if (hd.field(S("ShipDate")).isNull())
+            hd.setField(S("ShipDate"), hd.field(S("PoDate")).asDate());
         hd.setField(S("porqhd"), rqId);
         hd.setField(S("porqno"), number);
         hd.setField(S("porqdate"), rq.field(S("PoRQDate")).variant());
@@ -655,6 +684,8 @@ bool PurchaseOrder::addRequisition(const QString& typed)
             ln.setField(row, S("Laotax"), qty * laoUom);
             ln.setField(row, S("ExciseTaxUom"), exUom);
             ln.setField(row, S("ExciseTax"), qty * exUom);
+            if (ln.field(row, S("ShipDate")).isNull())
+                ln.setField(row, S("ShipDate"), headerValue(S("ShipDate")).asDate());
             if (wh) {
                 ln.setField(row, S("Warehouse"), wh->first);
                 ln.setField(row, S("WhCode"), wh->second);
@@ -868,8 +899,6 @@ void PurchaseOrder::assignDefaultPrice(int row)
 void PurchaseOrder::assignWarehouse(int row, const QString& code)
 {
     DataSet& ln = lines();
-    if (code.trimmed() == ln.field(row, S("WhCode")).asString().trimmed())
-        return;
     TDmProduct& products = TDmProduct::instance();
     db::UpdateBatch batch(ln);
     if (products.ExistsWarehouse(code.trimmed()) && !products.QChkWarehouse().field(S("islocation")).isYes()) {
@@ -911,9 +940,15 @@ void PurchaseOrder::setQuantity(int row, double quantity)
         !ln.field(row, S("Quantity")).isNull())
         return;
     ln.setField(row, S("Quantity"), quantity);
+    warnOverRequisition(row);
+    lineFieldChanged(row, S("Quantity"));
+}
+
+void PurchaseOrder::warnOverRequisition(int row)
+{
+    const double quantity = lines().field(row, S("Quantity")).asFloat();
     if (const auto allowed = requisitionAllowance(row); allowed && quantity > *allowed + 1e-9)
         inform(text::overRequisition(*allowed));
-    lineFieldChanged(row, S("Quantity"));
 }
 
 void PurchaseOrder::setPrice(int row, double price)

@@ -86,7 +86,12 @@ public:
     // ---- header
     // The vendor chosen: terms, currency and rate from the vendor row, lines
     // repriced from the vendor's part sources, the default warehouse.
-    void setVendor(qint64 vendorId);
+    // `previous`: the vendor the order had when the user entered the vendor
+    // field (the field writes the new id itself); default: the order's own.
+    void setVendor(qint64 vendorId, std::optional<qint64> previous = std::nullopt);
+    // A header value the arithmetic answers was changed and left (VAT code,
+    // Price_IE, hand-typed VAT, delivery cost, currency, bill discounts).
+    void headerChanged(const QString& column);
     // The rate of the order's currency as it stands today.
     void fetchRate();
     // The receiving warehouse of the vendor's replenishment type (GetDefaultWH);
@@ -114,10 +119,13 @@ public:
     // purchase price, or the latest receipt price when only that counts.
     void assignDefaultPrice(int row);
     // A typed warehouse code; an unknown one or a location clears the cell.
+    // The grid calls it only when the code changed.
     void assignWarehouse(int row, const QString& code);
     // A typed quantity: warns (once, without refusing) when it exceeds what
     // the requisition line still allows, then calculates.
     void setQuantity(int row, double quantity);
+    // The over-requisition warning alone, for a quantity already written.
+    void warnOverRequisition(int row);
     // A price chosen from the earlier prices or typed.
     void setPrice(int row, double price);
     // A typed line total (the price follows when it is 0).
