@@ -207,7 +207,7 @@ void TFrPoTran::build()
     PaidType->setObjectName(S("PaidType"));
     PaidType->setEnabled(false);
     LbPriceIE = label(S("LbPriceIE"));
-    Price_IE = new ui::DbComboBox(DHd, S("Price_IE"), {{S("แยก VAT"), S("E")}, {S("รวม VAT"), S("I")}}, PnHeader);
+    Price_IE = new ui::DbComboBox(DHd, S("Price_IE"), Session::current().LanguageThai ? ui::ValueMap{{S("แยก VAT"), S("E")}, {S("รวม VAT"), S("I")}} : ui::ValueMap{{S("Exclude VAT"), S("E")}, {S("Include VAT"), S("I")}}, PnHeader);
     Price_IE->setObjectName(S("Price_IE"));
     Price_IE->setEnabled(false);
     FaGetTaxCode1 = new lookup::TFaGetTaxCode(DHd, S("TaxCode"), PnHeader);
