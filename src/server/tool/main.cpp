@@ -65,8 +65,10 @@ int main(int argc, char** argv)
         server::registerProcedures();
         const db::ServerName target = db::ServerName::parse(args[2]);
         const QDate today = server::serverToday();
-        if (args[1] == QLatin1String("demo"))
+        if (args[1] == QLatin1String("demo")) {
             server::createDemoServer(target, today);
+            server::seedDemoOrders(target, today);
+        }
         else
             server::createLargeCompany(target, 100000, 2000, 20, today);
         std::printf("meridox-server: %s company created on %s for %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",
