@@ -1108,6 +1108,7 @@ void PurchaseOrder::clearRequisitions(document::WriteContext& ctx)
         return;
     QList<qint64> all(ids.begin(), ids.end());
     std::sort(all.begin(), all.end());
+    QSet<qint64> headers;
     for (qsizetype from = 0; from < all.size(); from += 500) {
         const QString list = idList(all.mid(from, 500));
         Query(database(),
@@ -1115,13 +1116,18 @@ void PurchaseOrder::clearRequisitions(document::WriteContext& ctx)
                 "FROM PoDt d WHERE d.PoRQDt = PoRQDt.Id), 0) THEN 'N' ELSE 'Y' END WHERE Id IN (%1)")
                   .arg(list))
             .exec();
+        Query h(database(), S("SELECT DISTINCT PoRQHd FROM PoRQDt WHERE Id IN (%1)").arg(list));
+        h.open();
+        for (int r = 0; r < h.recordCount(); ++r)
+            headers.insert(h.field(r, S("PoRQHd")).asInteger());
+    }
+    // Each requisition once, after all its lines.
+    if (!headers.isEmpty())
         Query(database(),
               S("UPDATE PoRQHd SET Clear = CASE WHEN EXISTS (SELECT 1 FROM PoRQDt l WHERE l.PoRQHd = PoRQHd.Id "
-                "AND COALESCE(l.Clear, 'N') <> 'Y') THEN 'N' ELSE 'Y' END "
-                "WHERE Id IN (SELECT PoRQHd FROM PoRQDt WHERE Id IN (%1))")
-                  .arg(list))
+                "AND COALESCE(l.Clear, 'N') <> 'Y') THEN 'N' ELSE 'Y' END WHERE Id IN (%1)")
+                  .arg(idList(QList<qint64>(headers.begin(), headers.end()))))
             .exec();
-    }
 }
 
 // ---------------------------------------------------------------------------
