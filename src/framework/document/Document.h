@@ -71,12 +71,13 @@ public:
     QList<db::DataSet*> dataSets();
 
     // A new, empty document: an empty header row, no lines, the series of
-    // the document code looked up.
-    void startNew();
+    // the document code looked up. A kind with state of its own beside the
+    // data sets (lists kept by the window) extends both.
+    virtual void startNew();
     // Opens the stored document of this number (padded to the series length
     // when the kind pads typed numbers). Returns true when one is stored;
     // otherwise the document stays new and takes the number.
-    bool load(const QString& typedNumber);
+    virtual bool load(const QString& typedNumber);
     // The header's value of a column (current row).
     db::Value headerValue(const QString& column) const;
 

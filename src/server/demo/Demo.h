@@ -39,6 +39,13 @@ void seedDemoRequisitions(db::Database& company, QDate today);
 // Fills a fresh company database with the demo masters for `today`.
 void seedDemoCompany(db::Database& company, QDate today);
 
+// Adds to the demo company DEMO what a buyer finds on the first day: the
+// receiving warehouses of direct and distribution-centre deliveries, approved
+// requisitions (one still to order), and purchase orders in each state:
+// open, partly received, received and cancelled. The tool's demo command
+// runs it after createDemoServer; test servers start without documents.
+void seedDemoOrders(const db::ServerName& server, QDate today = QDate::currentDate());
+
 // Gathers the planner's statistics, so look-ups use their indexes from the first query.
 void analyse(db::Database& db);
 

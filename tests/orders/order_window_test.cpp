@@ -1,0 +1,147 @@
+// The order window on real widgets and keys: an order taken from an
+// approved requisition, edited and saved from the keyboard only, handed to
+// the print window with the order's document code; its pictures at
+// 1366x768 with Thai data, in Thai and in English captions, under screens/
+// beside the test program.
+#include "orders/document/OrderFixture.h"
+
+#include "framework/DocPrint.h"
+#include "framework/DocumentWindow.h"
+#include "framework/WindowRegistry.h"
+#include "framework/lookup/Fa_GetVendor.h"
+#include "orders/Fr_PoTran.h"
+#include "orders/OrderWindows.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+using namespace meridox;
+
+namespace {
+
+class OrderWindowTest : public test::OrderTest {
+protected:
+    void SetUp() override
+    {
+        test::OrderTest::SetUp();
+        qApp->setQuitOnLastWindowClosed(false);
+        registerOrderWindows();
+    }
+    std::unique_ptr<TFrPoTran> open(const QString& kind = QStringLiteral("P"))
+    {
+        std::unique_ptr<TFrPoTran> w(static_cast<TFrPoTran*>(createWindow(QStringLiteral("TFrPoTran"))));
+        w->mode.DocKind = kind;
+        w->FormShow();
+        w->resize(1366, 768);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void type(QWidget* w, const QString& text)
+    {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+        }
+    }
+    void enter()
+    {
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    void picture(QWidget& w, const QString& name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screens");
+        QDir().mkpath(dir);
+        const QString engine = GetParam() == db::Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/%1-%2.png").arg(name, engine)));
+    }
+};
+
+TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
+{
+    requisition(S("RQ2600000007"), {{"P0001", 12, 5}, {"P0004", 1, 20}, {"P0007", 1, 12}});
+    // The receiving warehouse of vendors who deliver directly.
+    sql(S("INSERT INTO Warehouse (Code, Name, IsLocation, Blocked, flagin, flagout) "
+          "VALUES ('WA999999', 'คลังรับสินค้าส่งตรง', 'N', 'N', 'Y', 'Y')"));
+    QList<DocPrintRequest> printed;
+    ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest& r) {
+        printed << r;
+        return true;
+    });
+    auto w = open();
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+    EXPECT_FALSE(w->AcSave->isEnabled());
+
+    enter();  // no number: the server numbers the order
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    EXPECT_TRUE(w->AcSave->isEnabled());
+    // The vendor from the keyboard.
+    w->FaGetVendor1->input()->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("V001"));
+    enter();
+    EXPECT_EQ(w->order().headerValue(S("Vendor")).asInteger(), idOf(S("Vendor"), S("V001")));
+    // The grid refuses to be entered before a requisition is given.
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs().informations.contains(orders::text::GridNoRequisition)) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(focused(), w->PurcReqNo);
+    dialogs().clear();
+    type(focused(), S("RQ2600000007"));
+    enter();
+    ASSERT_EQ(w->order().lines().recordCount(), 3) << dialogs().all().join(u'|').toStdString();
+    EXPECT_FALSE(w->DgDt->allowInsert);
+
+    // Into the grid: the quantity of the second line lowered to 15.
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(1, w->DgDt->columnOf(S("Quantity"))));
+    QTest::keyClicks(w->DgDt, S("1"));
+    QTest::keyClicks(focused(), S("5"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w->order().lines().field(1, S("Quantity")).asFloat(), 15.0);
+    EXPECT_EQ(w->order().lines().field(1, S("WhCode")).asString(), S("WA999999"));
+    EXPECT_TRUE(w->DgDt->isAncestorOf(focused()) || focused() == w->DgDt);  // Enter stays among the cells
+    // 5 boxes x 10 + 15 x 10 + 12 x 10 = 320, VAT 7 % on top.
+    EXPECT_DOUBLE_EQ(w->order().headerValue(S("Total")).asFloat(), 342.4);
+    picture(*w, S("TFrPoTran-th"));
+
+    dialogs().clear();
+    QTest::keyClick(focused(), Qt::Key_F10);
+    EXPECT_EQ(dialogs().questions, QStringList{Session::current().SavePrompt}) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(count(S("PoHd")), 1);
+    EXPECT_EQ(scalar(S("SELECT SUM(Quantity) FROM PoDt")).asFloat(), 32.0);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].PrintCode, S("PO-P"));
+    EXPECT_EQ(printed[0].DocNo, scalar(S("SELECT PoNo FROM PoHd")).asString());
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N"));  // 5 of 20 still to order
+    // A new order waits for its number.
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+
+    // Opened again by its number, read in English captions.
+    Session::current().LanguageThai = false;
+    auto en = open();
+    type(focused(), printed[0].DocNo.trimmed());
+    enter();
+    EXPECT_FALSE(en->order().isNew());
+    EXPECT_EQ(en->order().lines().recordCount(), 3);
+    EXPECT_FALSE(en->PurcReqNo->isEnabled() && !en->PurcReqNo->isReadOnly());
+    picture(*en, S("TFrPoTran-en"));
+    Session::current().LanguageThai = true;
+}
+
+MERIDOX_ON_ENGINES(OrderWindowTest);
+
+} // namespace
