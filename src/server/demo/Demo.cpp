@@ -990,7 +990,8 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
             ++n;
             // After the requisitions of each state the demo already has (RQ..01 to RQ..05).
             const QString rqNo = S("RQ%1%2").arg(yy).arg(n + 10, 8, 10, QLatin1Char('0'));
-            const QString poNo = S("PO%1%2").arg(yy).arg(o.number, 8, 10, QLatin1Char('0'));
+            // After the order the requisition demo made (PO..01).
+            const QString poNo = S("PO%1%2").arg(yy).arg(o.number + 1, 8, 10, QLatin1Char('0'));
             const QString state = QString::fromLatin1(o.state);
             const QDate date = today.addDays(-10 + n);
             double net = 0;
@@ -1052,8 +1053,8 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
             }
         }
         // The series continues after the demo's own orders and requisitions.
-        Query(db, S("UPDATE DocumentNo SET LastNo = 4 WHERE Code = 'PO-01'")).exec();
-        Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01'")).exec();
+        Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PO-01'")).exec();
+        Query(db, S("UPDATE DocumentNo SET LastNo = 15 WHERE Code = 'PORQ-01'")).exec();
         tx.commit();
     }
     analyse(db);
