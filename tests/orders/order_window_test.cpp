@@ -69,9 +69,6 @@ protected:
 TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
 {
     requisition(S("RQ2600000007"), {{"P0001", 12, 5}, {"P0004", 1, 20}, {"P0007", 1, 12}});
-    // The receiving warehouse of vendors who deliver directly.
-    sql(S("INSERT INTO Warehouse (Code, Name, IsLocation, Blocked, flagin, flagout) "
-          "VALUES ('WA999999', 'คลังรับสินค้าส่งตรง', 'N', 'N', 'Y', 'Y')"));
     QList<DocPrintRequest> printed;
     ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest& r) {
         printed << r;
