@@ -13,7 +13,9 @@
 #include "requisitions/Fr_PoRQTran.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -221,6 +223,27 @@ TEST_P(RequisitionWindowTest, ImportDataFillsTheGridAndShowsItsLog)
     EXPECT_DOUBLE_EQ(w.document().lines().field(0, S("Quantity")).asFloat(), 12.0);
     EXPECT_TRUE(w.MemoStatus->isVisible());
     EXPECT_TRUE(w.MemoStatus->toPlainText().contains(S("ไม่พบสินค้า :8859999999999  ใน ผู้ขาย  : V001")));
+}
+
+TEST_P(RequisitionWindowTest, EnglishCaptionsAndColumnsForAUserWhoseLanguageIsNotThai)
+{
+    Session::current().LanguageThai = false;
+    Session::current().CanSeeCost = false;
+    TFrPoRQTran w;
+    show(w);
+    EXPECT_EQ(w.FaGetDocNo1->LbCaption->text(), S("Po No."));
+    EXPECT_EQ(w.EntryType->itemText(0), S("Self Code"));
+    EXPECT_EQ(w.EntryType->currentText(), S("BarCode"));
+    EXPECT_EQ(w.BtDeleteLine->text(), S("Delete Line"));
+    QStringList titles;
+    for (const ui::GridColumn& c : w.DgDt->columns())
+        titles << c.title;
+    // No pack columns in English, and no prices without the right to see costs.
+    EXPECT_EQ(titles, (QStringList{S("ลำดับ"), S("Type"), S("BAR CODE"), S("ProductName"), S("Ship Date"), S("WH"),
+                                   S("Qnty"), S("Units")}));
+    w.EntryType->setCurrentIndex(2);
+    EXPECT_EQ(w.DgDt->columns().value(2).field, S("PurchaseCode"));
+    EXPECT_EQ(w.DgDt->columns().value(3).title, S("Product Name"));
 }
 
 TEST_P(RequisitionWindowTest, ACompanyWithoutABranchCannotUseTheWindow)
