@@ -439,7 +439,7 @@ TEST_P(RequisitionDocumentTest, TheDemosRequisitionsOpenInTheirStates)
     PurchaseRequisition d(TDM::instance().database());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.no);
-        ASSERT_TRUE(d.load(S("RQ26%1").arg(c.no, 8, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(d.load(S("RQ26%1").arg(90000000 + c.no, 8, 10, QLatin1Char('0'))));
         const document::DocumentActions a = d.actions();
         EXPECT_EQ(a.save, c.save);
         EXPECT_EQ(a.del, c.del);
@@ -452,7 +452,7 @@ TEST_P(RequisitionDocumentTest, TheDemosRequisitionsOpenInTheirStates)
     auto next = newRequisition();
     addLine(*next, S("P0001"), 1);
     ASSERT_TRUE(next->save().done());
-    EXPECT_EQ(next->header().field(S("PoRQNo")).asString(), S("RQ2600000006"));
+    EXPECT_EQ(next->header().field(S("PoRQNo")).asString(), S("RQ2600000001"));
 }
 
 // ---- import
