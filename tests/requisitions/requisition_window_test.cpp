@@ -244,6 +244,10 @@ TEST_P(RequisitionWindowTest, EnglishCaptionsAndColumnsForAUserWhoseLanguageIsNo
     w.EntryType->setCurrentIndex(2);
     EXPECT_EQ(w.DgDt->columns().value(2).field, S("PurchaseCode"));
     EXPECT_EQ(w.DgDt->columns().value(3).title, S("Product Name"));
+    const QString dir = QCoreApplication::applicationDirPath() + S("/screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + S("/TFrPoRQTran-English-%1.png")
+                                        .arg(GetParam() == db::Engine::SQLite ? S("SQLite") : S("PostgreSQL"))));
 }
 
 TEST_P(RequisitionWindowTest, ACompanyWithoutABranchCannotUseTheWindow)
