@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -165,6 +166,42 @@ TEST_P(RequisitionWindowTest, ARequisitionTypedFromTheKeyboard)
     EXPECT_EQ(printed[0].DocYear, 2026);
     EXPECT_TRUE(w.document().isNew());
     EXPECT_EQ(QApplication::focusWidget(), w.FaGetDocNo1->DocNo);
+}
+
+TEST_P(RequisitionWindowTest, F5OnTheOwnCodeTakesSeveralProductsAtOnce)
+{
+    TFrPoRQTran w;
+    show(w);
+    key(Qt::Key_Return);
+    type(S("V001"));
+    key(Qt::Key_Return);
+    w.EntryType->setCurrentIndex(0);  // own code
+    w.DgDt->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(w.document().lines().recordCount(), 1);
+    w.DgDt->setCurrentIndex(w.DgDt->model()->index(0, w.DgDt->columnOf(S("ProductCode"))));
+    // In the search: the name of the pens, the list, its two rows with Shift+Down, Enter.
+    QTimer::singleShot(200, [] {
+        if (QWidget* f = QApplication::focusWidget()) {
+            for (QChar c : S("ปากกาลูกลื่น")) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(f, &press);
+            }
+            QTest::keyClick(f, Qt::Key_Return);
+        }
+        QTimer::singleShot(300, [] {
+            if (QWidget* f = QApplication::focusWidget()) {
+                QTest::keyClick(f, Qt::Key_Down, Qt::ShiftModifier);
+                QTest::keyClick(f, Qt::Key_Return);
+            }
+        });
+    });
+    key(Qt::Key_F5);
+    db::DataSet& dt = w.document().lines();
+    ASSERT_EQ(dt.recordCount(), 2);
+    EXPECT_EQ(dt.field(0, S("ProductCode")).asString(), S("P0001"));
+    EXPECT_EQ(dt.field(1, S("ProductCode")).asString(), S("P0002"));
+    EXPECT_EQ(dt.field(1, S("UnitName")).asString(), S("ด้าม"));
 }
 
 TEST_P(RequisitionWindowTest, ApprovalByF9AndTheStatusOfAStoredRequisition)
