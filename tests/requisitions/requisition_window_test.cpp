@@ -13,7 +13,10 @@
 #include "requisitions/Fr_PoRQTran.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -165,6 +168,42 @@ TEST_P(RequisitionWindowTest, ARequisitionTypedFromTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), w.FaGetDocNo1->DocNo);
 }
 
+TEST_P(RequisitionWindowTest, F5OnTheOwnCodeTakesSeveralProductsAtOnce)
+{
+    TFrPoRQTran w;
+    show(w);
+    key(Qt::Key_Return);
+    type(S("V001"));
+    key(Qt::Key_Return);
+    w.EntryType->setCurrentIndex(0);  // own code
+    w.DgDt->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(w.document().lines().recordCount(), 1);
+    w.DgDt->setCurrentIndex(w.DgDt->model()->index(0, w.DgDt->columnOf(S("ProductCode"))));
+    // In the search: the name of the pens, the list, its two rows with Shift+Down, Enter.
+    QTimer::singleShot(200, [] {
+        if (QWidget* f = QApplication::focusWidget()) {
+            for (QChar c : S("ปากกาลูกลื่น")) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(f, &press);
+            }
+            QTest::keyClick(f, Qt::Key_Return);
+        }
+        QTimer::singleShot(300, [] {
+            if (QWidget* f = QApplication::focusWidget()) {
+                QTest::keyClick(f, Qt::Key_Down, Qt::ShiftModifier);
+                QTest::keyClick(f, Qt::Key_Return);
+            }
+        });
+    });
+    key(Qt::Key_F5);
+    db::DataSet& dt = w.document().lines();
+    ASSERT_EQ(dt.recordCount(), 2);
+    EXPECT_EQ(dt.field(0, S("ProductCode")).asString(), S("P0001"));
+    EXPECT_EQ(dt.field(1, S("ProductCode")).asString(), S("P0002"));
+    EXPECT_EQ(dt.field(1, S("UnitName")).asString(), S("ด้าม"));
+}
+
 TEST_P(RequisitionWindowTest, ApprovalByF9AndTheStatusOfAStoredRequisition)
 {
     setConfig(S("PORQ_Approved = 'N', PORQ_ApprovedDT = 'Y'"));
@@ -221,6 +260,31 @@ TEST_P(RequisitionWindowTest, ImportDataFillsTheGridAndShowsItsLog)
     EXPECT_DOUBLE_EQ(w.document().lines().field(0, S("Quantity")).asFloat(), 12.0);
     EXPECT_TRUE(w.MemoStatus->isVisible());
     EXPECT_TRUE(w.MemoStatus->toPlainText().contains(S("ไม่พบสินค้า :8859999999999  ใน ผู้ขาย  : V001")));
+}
+
+TEST_P(RequisitionWindowTest, EnglishCaptionsAndColumnsForAUserWhoseLanguageIsNotThai)
+{
+    Session::current().LanguageThai = false;
+    Session::current().CanSeeCost = false;
+    TFrPoRQTran w;
+    show(w);
+    EXPECT_EQ(w.FaGetDocNo1->LbCaption->text(), S("Po No."));
+    EXPECT_EQ(w.EntryType->itemText(0), S("Self Code"));
+    EXPECT_EQ(w.EntryType->currentText(), S("BarCode"));
+    EXPECT_EQ(w.BtDeleteLine->text(), S("Delete Line"));
+    QStringList titles;
+    for (const ui::GridColumn& c : w.DgDt->columns())
+        titles << c.title;
+    // No pack columns in English, and no prices without the right to see costs.
+    EXPECT_EQ(titles, (QStringList{S("ลำดับ"), S("Type"), S("BAR CODE"), S("ProductName"), S("Ship Date"), S("WH"),
+                                   S("Qnty"), S("Units")}));
+    w.EntryType->setCurrentIndex(2);
+    EXPECT_EQ(w.DgDt->columns().value(2).field, S("PurchaseCode"));
+    EXPECT_EQ(w.DgDt->columns().value(3).title, S("Product Name"));
+    const QString dir = QCoreApplication::applicationDirPath() + S("/screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + S("/TFrPoRQTran-English-%1.png")
+                                        .arg(GetParam() == db::Engine::SQLite ? S("SQLite") : S("PostgreSQL"))));
 }
 
 TEST_P(RequisitionWindowTest, ACompanyWithoutABranchCannotUseTheWindow)

@@ -955,8 +955,8 @@ QString PurchaseRequisition::stockText(int row) const
     const DataSet& dt = lines();
     if (row < 0 || row >= dt.recordCount() || dt.field(row, S("Product")).asInteger() <= 0)
         return {};
-    QDate date = headerValue(S("PoRQDate")).asDate();
-    const int year = date.isValid() ? date.year() : QDate::currentDate().year();
+    const QDate date = headerValue(S("PoRQDate")).asDate();
+    const int year = date.isValid() ? date.year() : serverDate().year();
     return S("คงเหลือปัจจุบัน ") + TDmProduct::instance().OnHandText(dt.field(row, S("Product")).asInteger(), year);
 }
 

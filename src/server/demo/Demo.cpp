@@ -819,7 +819,7 @@ void seedDemoRequisitions(Database& db, QDate today)
     const std::tuple<const char*, const char*, double, double> items[] = {
         {"P0001", "กล่อง", 2, 66.0}, {"P0004", "รีม", 10, 115.0}, {"P0007", "แถว", 3, 96.0}};
     for (const Rq& r : rqs) {
-        const QString number = S("RQ%1%2").arg(yy).arg(r.no, 8, 10, QLatin1Char('0'));
+        const QString number = S("RQ%1%2").arg(yy).arg(90000000 + r.no, 8, 10, QLatin1Char('0'));
         const QDate date = today.addDays(-10 + 2 * r.no);
         double sum = 0;
         for (const auto& [code, unit, qty, price] : items)
@@ -883,7 +883,7 @@ void seedDemoRequisitions(Database& db, QDate today)
                        {S("Approved"), S(r.approved)}});
             if (r.ordered && line == 1) {
                 const int rqLine = lastId(db);
-                const QString po = S("PO%1%2").arg(yy).arg(1, 8, 10, QLatin1Char('0'));
+                const QString po = S("PO%1%2").arg(yy).arg(90000001, 8, 10, QLatin1Char('0'));
                 insertRow(db, S("PoHd"),
                           {{S("DelFlag"), S("N")},
                            {S("PoType"), S("P")},
@@ -919,16 +919,9 @@ void seedDemoRequisitions(Database& db, QDate today)
                            {S("Warehouse"), wh},
                            {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
                            {S("PoRQDt"), rqLine}});
-                Query(db, S("UPDATE DocumentNo SET LastNo = 1 WHERE Code = 'PO-01' AND DocYear = :Y"))
-                    .bind(S("Y"), today.year())
-                    .exec();
             }
         }
     }
-    // The series goes on after the demo's numbers.
-    Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01' AND DocYear = :Y"))
-        .bind(S("Y"), today.year())
-        .exec();
     tx.commit();
 }
 

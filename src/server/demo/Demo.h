@@ -33,8 +33,9 @@ void seedConfigDatabase(db::Database& cfg);
 void registerCompany(db::Database& cfg, int companyId, const QString& code, const QString& databaseName,
                      const QString& thaiName, int runYear);
 // Requisitions of the demo company in each state: awaiting approval, approved,
-// taken up by an order, cleared and cancelled (RQyy00000001 to 5; the series
-// and the order series go on after them). The server tool's demo has them.
+// taken up by an order, cleared and cancelled (RQyy90000001 to 5, and the order
+// POyy90000001, numbers far above what the series draw, which are left as they
+// are). The server tool's demo has them.
 void seedDemoRequisitions(db::Database& company, QDate today);
 // Fills a fresh company database with the demo masters for `today`.
 void seedDemoCompany(db::Database& company, QDate today);

@@ -82,6 +82,34 @@ TEST_P(RequisitionDocumentTest, ANewRequisitionTakesTheServersNumberAndOpensAgai
     EXPECT_EQ(audit().last(), S("2|RQ2600000001"));
 }
 
+TEST_P(RequisitionDocumentTest, TheVendorGivesTheWantedDateAndItsOwnPrices)
+{
+    // Friday 11 December and two days' lead time: Sunday, so Monday.
+    sql(S("UPDATE Vendor SET LeadTimeDelivery = 2 WHERE Code = 'V006'"));
+    auto d = newRequisition(S("V006"));
+    EXPECT_EQ(d->headerValue(S("ShipDate")).asDate(), QDate(2026, 12, 14));
+    // A year beyond the run year and the next is refused and the server's date put back.
+    d->header().setField(S("ShipDate"), QDate(2028, 1, 5));
+    dialogs().clear();
+    EXPECT_FALSE(d->checkShipDate());
+    EXPECT_EQ(dialogs().informations, QStringList{text::kBadShipDate});
+    EXPECT_EQ(d->headerValue(S("ShipDate")).asDate(), QDate(2026, 12, 11));
+    d->header().setField(S("ShipDate"), QDate(2027, 12, 31));
+    EXPECT_TRUE(d->checkShipDate());
+
+    // Paper is sold by V001 and V006 at their own prices: a new vendor reprices the line.
+    auto p = newRequisition(S("V001"));
+    addLine(*p, S("P0004"), 2);
+    const double before = p->lines().field(0, S("Price")).asFloat();
+    p->header().setField(S("Vendor"), vendorId(S("V006")));
+    p->vendorChanged();
+    const double after = p->lines().field(0, S("Price")).asFloat();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(p->lines().field(0, S("PurchaseCode")).asString(), S("V006-P0004"));
+    EXPECT_DOUBLE_EQ(p->lines().field(0, S("Total")).asFloat() + p->lines().field(0, S("DiscountAmt")).asFloat(),
+                     2 * after);
+}
+
 TEST_P(RequisitionDocumentTest, TypedNumbersArePaddedAndANumberInUseIsRefusedBeforeAnythingIsWritten)
 {
     sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'PORQ-01'"));
@@ -411,7 +439,7 @@ TEST_P(RequisitionDocumentTest, TheDemosRequisitionsOpenInTheirStates)
     PurchaseRequisition d(TDM::instance().database());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.no);
-        ASSERT_TRUE(d.load(S("RQ26%1").arg(c.no, 8, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(d.load(S("RQ26%1").arg(90000000 + c.no, 8, 10, QLatin1Char('0'))));
         const document::DocumentActions a = d.actions();
         EXPECT_EQ(a.save, c.save);
         EXPECT_EQ(a.del, c.del);
@@ -424,7 +452,7 @@ TEST_P(RequisitionDocumentTest, TheDemosRequisitionsOpenInTheirStates)
     auto next = newRequisition();
     addLine(*next, S("P0001"), 1);
     ASSERT_TRUE(next->save().done());
-    EXPECT_EQ(next->header().field(S("PoRQNo")).asString(), S("RQ2600000006"));
+    EXPECT_EQ(next->header().field(S("PoRQNo")).asString(), S("RQ2600000001"));
 }
 
 // ---- import
