@@ -90,7 +90,7 @@ TFrPriceList::TFrPriceList(const QString& windowClass, const QString& caption, c
             QString text;
             if (columns[c].field.compare(S("Price"), Qt::CaseInsensitive) == 0 && !v.isNull())
                 text = formatNumber(v.asFloat(), S("#,##0.00##"));
-            else if (v.variant().typeId() == QMetaType::QDate || v.variant().typeId() == QMetaType::QDateTime)
+            else if (columns[c].field.endsWith(S("Date"), Qt::CaseInsensitive))
                 text = v.asDate().toString(S("dd/MM/yyyy"));
             else
                 text = v.asString().trimmed();

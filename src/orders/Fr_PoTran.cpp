@@ -75,8 +75,16 @@ TFrPoTran::TFrPoTran(QWidget* parent) : TFrForm(parent)
 
 TFrPoTran::~TFrPoTran()
 {
-    // No focus change reaches the window while its fields go.
+    // No focus change reaches the window while its fields go, and leaving
+    // the number field as it goes opens nothing.
     disconnect(m_focusWatch);
+    if (FaGetDocNo1)
+        FaGetDocNo1->blockSignals(true);
+    if (DocumentWindow* dw = documentWindow()) {
+        dw->onOpened = nullptr;
+        dw->onSaved = nullptr;
+        dw->onCalculated = nullptr;
+    }
 }
 
 QLabel* TFrPoTran::label(const QString& name)
@@ -444,6 +452,7 @@ void TFrPoTran::build()
     });
     connect(PurcReqNo, &ui::DbEdit::exited, this, [this](const QVariant& old) { PurcReqNoExit(old); });
     PurcReqNo->installEventFilter(this);
+    FaGetDocNo1->installEventFilter(this);
     connect(GetSubType, &QComboBox::activated, this, [this](int) {
         m_order->header().setField(S("SubType"), GetSubType->currentData());
         m_order->lookUpSeries();
@@ -759,6 +768,11 @@ void TFrPoTran::DgDtEnter()
 
 bool TFrPoTran::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == FaGetDocNo1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5 &&
+        BtSearchNo->isEnabled()) {
+        BtSearchNoClick();
+        return true;
+    }
     if (watched == PurcReqNo && e->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5 && BSearchRequest->isEnabled()) {
         BSearchRequestClick();
