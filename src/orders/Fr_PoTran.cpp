@@ -40,7 +40,8 @@ using ui::GridColumn;
 
 namespace {
 
-ui::DbEdit* numberEdit(ui::DataSource* src, const QString& field, QWidget* parent, const QString& picture = S("#,##0.00"))
+ui::DbEdit* numberEdit(ui::DataSource* src, const QString& field, QWidget* parent,
+                       const QString& picture = S("#,##0.00"))
 {
     auto* e = new ui::DbEdit(src, field, parent);
     e->setObjectName(field);
@@ -61,8 +62,8 @@ QString pricePicture()
 bool bothRequisitionApprovalsOff()
 {
     TDM& dm = TDM::instance();
-    return dm.config(S("PORQ_Approved")).asString().trimmed() == u"N" &&
-           dm.config(S("PORQ_ApprovedDT")).asString().trimmed() == u"N";
+    return dm.config(S("PORQ_Approved")).asString().trimmed() == u"N"
+        && dm.config(S("PORQ_ApprovedDT")).asString().trimmed() == u"N";
 }
 
 } // namespace
@@ -148,12 +149,15 @@ void TFrPoTran::build()
     LbBranch = label(S("LbBranch"));
     ui::ValueMap branches;
     if (Session::current().configDatabase) {
-        db::Query b(Session::current().configDatabase(), S("SELECT BranchCode, BranchName FROM Branch ORDER BY BranchCode"));
+        db::Query b(Session::current().configDatabase(),
+                    S("SELECT BranchCode, BranchName FROM Branch ORDER BY BranchCode"));
         b.open();
         for (int r = 0; r < b.recordCount(); ++r)
-            branches.append({b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchCode")).asString().trimmed()});
+            branches.append(
+                {b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchCode")).asString().trimmed()});
         for (int r = 0; r < b.recordCount(); ++r)
-            m_branchNames.insert(b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchName")).asString().trimmed());
+            m_branchNames.insert(b.field(r, S("BranchCode")).asString().trimmed(),
+                                 b.field(r, S("BranchName")).asString().trimmed());
     }
     ToBranchCode = new ui::DbComboBox(DHd, S("ToBranchCode"), branches, PnHeader);
     ToBranchCode->setObjectName(S("ToBranchCode"));
@@ -215,7 +219,11 @@ void TFrPoTran::build()
     PaidType->setObjectName(S("PaidType"));
     PaidType->setEnabled(false);
     LbPriceIE = label(S("LbPriceIE"));
-    Price_IE = new ui::DbComboBox(DHd, S("Price_IE"), Session::current().LanguageThai ? ui::ValueMap{{S("แยก VAT"), S("E")}, {S("รวม VAT"), S("I")}} : ui::ValueMap{{S("Exclude VAT"), S("E")}, {S("Include VAT"), S("I")}}, PnHeader);
+    Price_IE = new ui::DbComboBox(DHd, S("Price_IE"),
+                                  Session::current().LanguageThai
+                                      ? ui::ValueMap{{S("แยก VAT"), S("E")}, {S("รวม VAT"), S("I")}}
+                                      : ui::ValueMap{{S("Exclude VAT"), S("E")}, {S("Include VAT"), S("I")}},
+                                  PnHeader);
     Price_IE->setObjectName(S("Price_IE"));
     Price_IE->setEnabled(false);
     FaGetTaxCode1 = new lookup::TFaGetTaxCode(DHd, S("TaxCode"), PnHeader);
@@ -409,7 +417,8 @@ void TFrPoTran::build()
     TaxAdjusted->setObjectName(S("TaxAdjusted"));
     TaxAdjusted->setFocusPolicy(Qt::NoFocus);
     connect(TaxAdjusted, &QCheckBox::clicked, this, [this] {
-        dwCalculate([](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
+        dwCalculate(
+            [](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
     });
     tg->addWidget(LbTaxAmt, 0, 0);
     tg->addWidget(TaxAmt, 0, 1);
@@ -432,7 +441,8 @@ void TFrPoTran::build()
     PopDetail->addAction(S("ป้อนคำอธิบายเพิ่มเติม"), this, [this] { MenuItem1Click(); })->setObjectName(S("MenuItem1"));
     PopDetail2 = new QMenu(this);
     PopDetail2->setObjectName(S("PopDetail2"));
-    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })->setObjectName(S("MenuItem2"));
+    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })
+        ->setObjectName(S("MenuItem2"));
     PopLastPrice = new QMenu(this);
     PopLastPrice->setObjectName(S("PopLastPrice"));
     PopLastPrice->addAction(S("ราคาซื้อล่าสุด"), this, [this] { LastPriceClick(); })->setObjectName(S("LastPrice"));
@@ -466,7 +476,8 @@ void TFrPoTran::build()
     resize(1366, 740);
 }
 
-void TFrPoTran::dwCalculate(const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f)
+void TFrPoTran::dwCalculate(
+    const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f)
 {
     DocumentWindow* dw = documentWindow();
     dw->calculate([&](arithmetic::DocumentModel& m) { f(*dw->calculator(), m); });
@@ -476,7 +487,9 @@ void TFrPoTran::applyCaptions()
 {
     const Session& s = Session::current();
     const bool th = s.LanguageThai;
-    auto t = [&](QLabel* l, const char* thai, const char* english) { l->setText(th ? QString::fromUtf8(thai) : QString::fromLatin1(english)); };
+    auto t = [&](QLabel* l, const char* thai, const char* english) {
+        l->setText(th ? QString::fromUtf8(thai) : QString::fromLatin1(english));
+    };
     t(LbDocNo, "เลขที่ใบสั่งซื้อ", "Po No.");
     t(LbDate, "วันที่", "Date");
     t(LbSubType, "ประเภท", "Sub Type");
@@ -522,7 +535,10 @@ void TFrPoTran::FormShow()
         b.bind(S("Db"), s.CompanyDbName).open();
         if (b.isEmpty()) {
             ui::Dialogs::instance().information(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
-            QTimer::singleShot(0, this, [this] { hide(); deleteLater(); });
+            QTimer::singleShot(0, this, [this] {
+                hide();
+                deleteLater();
+            });
             return;
         }
     }
@@ -652,9 +668,10 @@ void TFrPoTran::SetDgDtColumn()
             showStock();
         }
     };
-    GridColumn& name = add(S("ProductName"), goodsWindow ? 35 : 42,
-                           th ? (goodsWindow ? S("ชื่อสินค้า") : S("รายละเอียด"))
-                              : (goodsWindow ? (kind == u"A" ? S("ProductName") : S("Product Name")) : S("Description")));
+    GridColumn& name = add(
+        S("ProductName"), goodsWindow ? 35 : 42,
+        th ? (goodsWindow ? S("ชื่อสินค้า") : S("รายละเอียด"))
+           : (goodsWindow ? (kind == u"A" ? S("ProductName") : S("Product Name")) : S("Description")));
     name.popup = PopDetail;
     add(S("ShipDate"), 15, th ? S("วันที่ส่ง") : (goodsWindow ? S("Ship Date") : S("ShipDate")), GridColumn::Date,
         !th && !goodsWindow && gridFlag);
@@ -744,8 +761,9 @@ void TFrPoTran::DgDtEnter()
         m_inGridEnter = true;
         setKeyPreview(true);
         ui::Dialogs::instance().information(r->message);
-        documentWindow()->focusField(r->field == u"Vendor" ? S("FaGetVendor1") : r->field == u"TaxCode" ? S("FaGetTaxCode1")
-                                                                                                      : S("PurcReqNo"));
+        documentWindow()->focusField(r->field == u"Vendor"        ? S("FaGetVendor1")
+                                         : r->field == u"TaxCode" ? S("FaGetTaxCode1")
+                                                                  : S("PurcReqNo"));
         if (r->field == u"Vendor")
             FaGetVendor1->input()->setFocus();
         else if (r->field == u"TaxCode")
@@ -768,13 +786,13 @@ void TFrPoTran::DgDtEnter()
 
 bool TFrPoTran::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == FaGetDocNo1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5 &&
-        BtSearchNo->isEnabled()) {
+    if (watched == FaGetDocNo1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5
+        && BtSearchNo->isEnabled()) {
         BtSearchNoClick();
         return true;
     }
-    if (watched == PurcReqNo && e->type() == QEvent::KeyPress &&
-               static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5 && BSearchRequest->isEnabled()) {
+    if (watched == PurcReqNo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5
+        && BSearchRequest->isEnabled()) {
         BSearchRequestClick();
         return true;
     }

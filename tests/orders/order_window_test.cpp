@@ -64,7 +64,8 @@ protected:
     {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screens");
         QDir().mkpath(dir);
-        const QString engine = GetParam() == db::Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+        const QString engine = GetParam() == db::Engine::SQLite ? QStringLiteral("SQLite")
+                                                                : QStringLiteral("PostgreSQL");
         QApplication::processEvents();
         EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/%1-%2.png").arg(name, engine)));
     }
@@ -85,7 +86,7 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     EXPECT_EQ(focused(), w->FaGetDocNo1);
     EXPECT_FALSE(w->AcSave->isEnabled());
 
-    enter();  // no number: the server numbers the order
+    enter(); // no number: the server numbers the order
     EXPECT_FALSE(w->documentWindow()->numberPending());
     EXPECT_TRUE(w->AcSave->isEnabled());
     // The vendor from the keyboard.
@@ -98,7 +99,8 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     w->DgDt->setFocus();
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_TRUE(dialogs().informations.contains(orders::text::GridNoRequisition)) << dialogs().all().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs().informations.contains(orders::text::GridNoRequisition))
+        << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(focused(), w->PurcReqNo);
     dialogs().clear();
     type(focused(), S("RQ2600000007"));
@@ -116,20 +118,21 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     QApplication::processEvents();
     EXPECT_EQ(w->order().lines().field(1, S("Quantity")).asFloat(), 15.0);
     EXPECT_EQ(w->order().lines().field(1, S("WhCode")).asString(), S("WA999999"));
-    EXPECT_TRUE(w->DgDt->isAncestorOf(focused()) || focused() == w->DgDt);  // Enter stays among the cells
+    EXPECT_TRUE(w->DgDt->isAncestorOf(focused()) || focused() == w->DgDt); // Enter stays among the cells
     // 5 boxes x 10 + 15 x 10 + 12 x 10 = 320, VAT 7 % on top.
     EXPECT_DOUBLE_EQ(w->order().headerValue(S("Total")).asFloat(), 342.4);
     picture(*w, S("TFrPoTran-th"));
 
     dialogs().clear();
     QTest::keyClick(focused(), Qt::Key_F10);
-    EXPECT_EQ(dialogs().questions, QStringList{Session::current().SavePrompt}) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(dialogs().questions, QStringList{Session::current().SavePrompt})
+        << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(count(S("PoHd")), 1);
     EXPECT_EQ(scalar(S("SELECT SUM(Quantity) FROM PoDt")).asFloat(), 32.0);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].PrintCode, S("PO-P"));
     EXPECT_EQ(printed[0].DocNo, scalar(S("SELECT PoNo FROM PoHd")).asString());
-    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N"));  // 5 of 20 still to order
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N")); // 5 of 20 still to order
     // A new order waits for its number.
     EXPECT_TRUE(w->documentWindow()->numberPending());
     EXPECT_EQ(focused(), w->FaGetDocNo1);

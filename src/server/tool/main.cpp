@@ -68,8 +68,7 @@ int main(int argc, char** argv)
         if (args[1] == QLatin1String("demo")) {
             server::createDemoServer(target, today);
             server::seedDemoOrders(target, today);
-        }
-        else
+        } else
             server::createLargeCompany(target, 100000, 2000, 20, today);
         std::printf("meridox-server: %s company created on %s for %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",
                     qPrintable(target.describe()), qPrintable(today.toString(QStringLiteral("dd/MM/yyyy"))));
