@@ -471,7 +471,15 @@ void TFrPoTran::build()
     connect(ToBranchCode, &QComboBox::activated, this, [this] {
         LbBranchName->setText(m_branchNames.value(m_order->headerValue(S("ToBranchCode")).asString().trimmed()));
     });
-    connect(DDt, &ui::DataSource::moved, this, [this] { showStock(); });
+    // DgDtRowChanged: in a window of all kinds a line without a kind is goods.
+    connect(DDt, &ui::DataSource::moved, this, [this] {
+        db::DataSet& ln = m_order->lines();
+        const int row = ln.recNo();
+        if (m_order->mode().DocKind == u"A" && row >= 0 && row < ln.recordCount() &&
+            ln.state(row) == db::RowState::Inserted && ln.field(row, S("ProductType")).asString().trimmed().isEmpty())
+            ln.setField(row, S("ProductType"), S("P"));
+        showStock();
+    });
     gridKeys();
     resize(1366, 740);
 }
