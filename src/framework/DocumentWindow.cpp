@@ -118,9 +118,14 @@ void DocumentWindow::NumberExit()
 {
     if (m_inNumberExit)
         return;
+    const QString typed = m_document->headerValue(m_document->kind().columns.number).asString();
+    if (canLeaveNumber && !canLeaveNumber(typed)) {
+        if (m_number)
+            m_number->setFocus();
+        return;
+    }
     m_inNumberExit = true;
     m_pending = false;
-    const QString typed = m_document->headerValue(m_document->kind().columns.number).asString();
     const bool found = m_document->load(typed);
     if (found && m_calculator)
         calculate([this](arithmetic::DocumentModel& m) { m_calculator->OpenStoredDocument(m); });
