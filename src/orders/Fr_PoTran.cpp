@@ -451,6 +451,13 @@ void TFrPoTran::build()
     // Window steps around the document.
     dw->guardPendingNumber({FaGetVendor1, FaGetVendor1->input(), PurcReqNo, Reference, ShipDate, AttnName});
     dw->onOpened = [this](bool found) { opened(found); };
+    // A series numbered by hand (and every check-in) needs the number typed.
+    dw->canLeaveNumber = [this](const QString& typed) {
+        if (!typed.trimmed().isEmpty() || (m_order->autoNumber() && !mode.CheckInMode))
+            return true;
+        ui::Dialogs::instance().information(S("จะต้องป้อนเลขที่เอกสาร"));
+        return false;
+    };
     dw->onSaved = [this] { afterSaved(); };
     dw->onCalculated = [this] { refreshFooter(); };
     connect(FaGetVendor1, &lookup::TFaLookup::exited, this, [this](const QVariant& old) {

@@ -211,6 +211,20 @@ TEST_P(OrderWindowTest, EarlierPricesAreChosenByDoubleClickNewestFirst)
     EXPECT_EQ(shown, (QStringList{S("TFrLastPriceListVendor:2:MR-2"), S("TFrLastPriceAll:3:05/12/2026")}));
 }
 
+TEST_P(OrderWindowTest, ASeriesNumberedByHandWaitsForTheTypedNumber)
+{
+    sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'PO-01'"));
+    auto w = open();
+    enter();
+    EXPECT_EQ(dialogs().informations, QStringList{S("จะต้องป้อนเลขที่เอกสาร")});
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+    type(focused(), S("777"));
+    enter();
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    EXPECT_EQ(w->order().headerValue(S("PoNo")).asString(), S("         777"));  // padded to the series
+}
+
 MERIDOX_ON_ENGINES(OrderWindowTest);
 
 } // namespace
