@@ -662,7 +662,7 @@ void TFrPoTran::SetDgDtColumn()
         GridColumn col;
         col.field = field;
         col.title = title;
-        col.width = std::max(width * 9, 40);
+        col.width = std::max(width * 8, 40);
         col.kind = k;
         col.readOnly = readOnly;
         c.append(col);
@@ -691,7 +691,7 @@ void TFrPoTran::SetDgDtColumn()
     add(S("ShipDate"), 15, th ? S("วันที่ส่ง") : (goodsWindow ? S("Ship Date") : S("ShipDate")), GridColumn::Date,
         !th && !goodsWindow && gridFlag);
     if (goodsWindow) {
-        GridColumn& wh = add(S("WhCode"), 8, th ? S("คลัง") : S("WH"), GridColumn::Text, gridFlag);
+        GridColumn& wh = add(S("WhCode"), 10, th ? S("คลัง") : S("WH"), GridColumn::Text, gridFlag);
         wh.readOnlyIf = [this](int row) {
             const QString t = m_order->lines().field(row, S("ProductType")).asString().trimmed();
             return !(t.isEmpty() || t == u"P");
