@@ -37,14 +37,18 @@ struct Company {
         db::Database& db = TDM::instance().database();
         {
             db::Transaction tx(db);
-            db::Query(db, S("INSERT INTO PoRQHd (DelFlag, PoRQType, PoRQNo, PoRQDate, Vendor, Approved, Clear, CurrencyId, "
-                            "Rate) VALUES ('N', 'A', 'RQ-BIG', '2026-12-10', 1, 'Y', 'N', :Cur, 1)"))
+            db::Query(db,
+                      S("INSERT INTO PoRQHd (DelFlag, PoRQType, PoRQNo, PoRQDate, Vendor, Approved, Clear, CurrencyId, "
+                        "Rate) VALUES ('N', 'A', 'RQ-BIG', '2026-12-10', 1, 'Y', 'N', :Cur, 1)"))
                 .bind(S("Cur"), TDM::instance().MainCurrencyId)
                 .exec();
-            const qint64 hd = db::Query(db, S("SELECT Id FROM PoRQHd WHERE PoRQNo = 'RQ-BIG'")).open().field(S("Id")).asInteger();
-            db::Query line(db, S("INSERT INTO PoRQDt (PoRQHd, PoRQRecNo, PoRQDate, Product, ProductUnits, Fraction, Quantity, "
-                                 "Price, Total, Approved, Clear) VALUES (:Hd, :Rec, '2026-12-10', :P, (SELECT Id FROM ProductUnits "
-                                 "WHERE Product = :P AND SmallUnitFlag = 'Y'), 1, 20, 1.25, 25, 'Y', 'N')"));
+            const qint64 hd =
+                db::Query(db, S("SELECT Id FROM PoRQHd WHERE PoRQNo = 'RQ-BIG'")).open().field(S("Id")).asInteger();
+            db::Query line(
+                db,
+                S("INSERT INTO PoRQDt (PoRQHd, PoRQRecNo, PoRQDate, Product, ProductUnits, Fraction, Quantity, "
+                  "Price, Total, Approved, Clear) VALUES (:Hd, :Rec, '2026-12-10', :P, (SELECT Id FROM ProductUnits "
+                  "WHERE Product = :P AND SmallUnitFlag = 'Y'), 1, 20, 1.25, 25, 'Y', 'N')"));
             for (int i = 0; i < Lines; ++i)
                 line.bind(S("Hd"), hd).bind(S("Rec"), i + 1).bind(S("P"), 1 + i % 7).exec();
             tx.commit();
@@ -147,9 +151,13 @@ void BM_OrderSaveEveryLineChanged(benchmark::State& state, db::Engine engine)
 
 BENCHMARK_CAPTURE(BM_OrderOpen, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(BM_OrderEditOneQuantity, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_OrderSaveEveryLineChanged, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_OrderSaveEveryLineChanged, SQLite, db::Engine::SQLite)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 BENCHMARK_CAPTURE(BM_OrderOpen, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_OrderEditOneQuantity, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_OrderEditOneQuantity, PostgreSQL, db::Engine::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 BENCHMARK_CAPTURE(BM_OrderSaveEveryLineChanged, PostgreSQL, db::Engine::PostgreSQL)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);

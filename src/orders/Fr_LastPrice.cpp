@@ -41,8 +41,9 @@ PriceListRunner setPriceListRunner(PriceListRunner r)
     return r;
 }
 
-TFrPriceList::TFrPriceList(const QString& windowClass, const QString& caption, const QString& banner, const QString& sql,
-                           const QVariantHash& params, const QList<PriceListColumn>& columns, QWidget* parent)
+TFrPriceList::TFrPriceList(const QString& windowClass, const QString& caption, const QString& banner,
+                           const QString& sql, const QVariantHash& params, const QList<PriceListColumn>& columns,
+                           QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(windowClass);
@@ -90,13 +91,13 @@ TFrPriceList::TFrPriceList(const QString& windowClass, const QString& caption, c
             QString text;
             if (columns[c].field.compare(S("Price"), Qt::CaseInsensitive) == 0 && !v.isNull())
                 text = formatNumber(v.asFloat(), S("#,##0.00##"));
-            else if (v.variant().typeId() == QMetaType::QDate || v.variant().typeId() == QMetaType::QDateTime)
+            else if (columns[c].field.endsWith(S("Date"), Qt::CaseInsensitive))
                 text = v.asDate().toString(S("dd/MM/yyyy"));
             else
                 text = v.asString().trimmed();
             auto* item = new QTableWidgetItem(text);
-            if (columns[c].field.compare(S("Price"), Qt::CaseInsensitive) == 0 ||
-                columns[c].field.compare(S("Quantity"), Qt::CaseInsensitive) == 0)
+            if (columns[c].field.compare(S("Price"), Qt::CaseInsensitive) == 0
+                || columns[c].field.compare(S("Quantity"), Qt::CaseInsensitive) == 0)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             DgList->setItem(r, c, item);
         }
@@ -142,38 +143,39 @@ std::optional<double> TFrLastPriceListVendor(QWidget* parent, qint64 vendor, qin
 
 std::optional<double> TFrLastPriceAll(QWidget* parent, qint64 product, qint64 unit)
 {
-    TFrPriceList w(S("TFrLastPriceAll"), S("ราคาล่าสุดไม่ระบุผู้ขาย !"), S("Last Price Purchase All !"),
-                   S("SELECT H.MrNo, H.MrDate, D.Price, V.Code, V.Name FROM MrDt D INNER JOIN MrHd H ON (H.Id = D.MrHd) "
-                     "LEFT JOIN Vendor V ON V.Id = H.Vendor WHERE (H.DelFlag = 'N') AND (D.Product = :GPRODUCT) "
-                     "AND (D.ProductUnits = :GUNIT) ORDER BY H.MrDate DESC, H.Id DESC LIMIT 10"),
-                   {{S("GPRODUCT"), product}, {S("GUNIT"), unit}},
-                   {{S("MrDate"), S("วันที่ชื้อ"), 16},
-                    {S("MrNo"), S("เลขที่ใบชื้อ"), 15},
-                    {S("Name"), S("ผู้จำหน่าย"), 30},
-                    {S("Price"), S("ราคาชื้อ"), 15}},
-                   parent);
+    TFrPriceList w(
+        S("TFrLastPriceAll"), S("ราคาล่าสุดไม่ระบุผู้ขาย !"), S("Last Price Purchase All !"),
+        S("SELECT H.MrNo, H.MrDate, D.Price, V.Code, V.Name FROM MrDt D INNER JOIN MrHd H ON (H.Id = D.MrHd) "
+          "LEFT JOIN Vendor V ON V.Id = H.Vendor WHERE (H.DelFlag = 'N') AND (D.Product = :GPRODUCT) "
+          "AND (D.ProductUnits = :GUNIT) ORDER BY H.MrDate DESC, H.Id DESC LIMIT 10"),
+        {{S("GPRODUCT"), product}, {S("GUNIT"), unit}},
+        {{S("MrDate"), S("วันที่ชื้อ"), 16},
+         {S("MrNo"), S("เลขที่ใบชื้อ"), 15},
+         {S("Name"), S("ผู้จำหน่าย"), 30},
+         {S("Price"), S("ราคาชื้อ"), 15}},
+        parent);
     return run(w);
 }
 
 std::optional<double> TFrPurcHistory(QWidget* parent, qint64 vendor, qint64 product, const QString& productName,
                                      const QString& vendorName)
 {
-    TFrPriceList w(S("TFrPurcHistory"), S("ประวัติการซื้อ : ") + productName + S(" ของลูกค้า : ") + vendorName,
-                   S("ประวัติการซื้อ"),
-                   S("SELECT DocNo, DocDate, Price, Quantity, UnitName FROM ("
-                     "SELECT H.MrNo AS DocNo, H.MrDate AS DocDate, D.Price, D.Quantity, U.UnitName FROM MrDt D "
-                     "JOIN MrHd H ON H.Id = D.MrHd LEFT JOIN ProductUnits U ON U.Id = D.ProductUnits "
-                     "WHERE H.DelFlag <> 'Y' AND H.Vendor = :V AND D.Product = :P UNION ALL "
-                     "SELECT H.PcNo, H.PcDate, D.Price, D.Quantity, U.UnitName FROM PcDt D "
-                     "JOIN PcHd H ON H.Id = D.PcHd LEFT JOIN ProductUnits U ON U.Id = D.ProductUnits "
-                     "WHERE H.DelFlag <> 'Y' AND H.Vendor = :V AND D.Product = :P) X ORDER BY DocDate DESC, DocNo DESC"),
-                   {{S("V"), vendor}, {S("P"), product}},
-                   {{S("DocNo"), S("เลขที่เอกสาร"), 15},
-                    {S("DocDate"), S("วันที่เอกสาร"), 14},
-                    {S("Price"), S("ราคา"), 12},
-                    {S("Quantity"), S("จำนวน"), 10},
-                    {S("UnitName"), S("หน่วยนับ"), 10}},
-                   parent);
+    TFrPriceList w(
+        S("TFrPurcHistory"), S("ประวัติการซื้อ : ") + productName + S(" ของลูกค้า : ") + vendorName, S("ประวัติการซื้อ"),
+        S("SELECT DocNo, DocDate, Price, Quantity, UnitName FROM ("
+          "SELECT H.MrNo AS DocNo, H.MrDate AS DocDate, D.Price, D.Quantity, U.UnitName FROM MrDt D "
+          "JOIN MrHd H ON H.Id = D.MrHd LEFT JOIN ProductUnits U ON U.Id = D.ProductUnits "
+          "WHERE H.DelFlag <> 'Y' AND H.Vendor = :V AND D.Product = :P UNION ALL "
+          "SELECT H.PcNo, H.PcDate, D.Price, D.Quantity, U.UnitName FROM PcDt D "
+          "JOIN PcHd H ON H.Id = D.PcHd LEFT JOIN ProductUnits U ON U.Id = D.ProductUnits "
+          "WHERE H.DelFlag <> 'Y' AND H.Vendor = :V AND D.Product = :P) X ORDER BY DocDate DESC, DocNo DESC"),
+        {{S("V"), vendor}, {S("P"), product}},
+        {{S("DocNo"), S("เลขที่เอกสาร"), 15},
+         {S("DocDate"), S("วันที่เอกสาร"), 14},
+         {S("Price"), S("ราคา"), 12},
+         {S("Quantity"), S("จำนวน"), 10},
+         {S("UnitName"), S("หน่วยนับ"), 10}},
+        parent);
     return run(w);
 }
 

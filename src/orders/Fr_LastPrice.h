@@ -20,7 +20,7 @@ namespace meridox::orders {
 struct PriceListColumn {
     QString field;
     QString title;
-    int width;  // characters
+    int width; // characters
 };
 
 class TFrPriceList : public QDialog {

@@ -40,7 +40,8 @@ using ui::GridColumn;
 
 namespace {
 
-ui::DbEdit* numberEdit(ui::DataSource* src, const QString& field, QWidget* parent, const QString& picture = S("#,##0.00"))
+ui::DbEdit* numberEdit(ui::DataSource* src, const QString& field, QWidget* parent,
+                       const QString& picture = S("#,##0.00"))
 {
     auto* e = new ui::DbEdit(src, field, parent);
     e->setObjectName(field);
@@ -61,8 +62,8 @@ QString pricePicture()
 bool bothRequisitionApprovalsOff()
 {
     TDM& dm = TDM::instance();
-    return dm.config(S("PORQ_Approved")).asString().trimmed() == u"N" &&
-           dm.config(S("PORQ_ApprovedDT")).asString().trimmed() == u"N";
+    return dm.config(S("PORQ_Approved")).asString().trimmed() == u"N"
+        && dm.config(S("PORQ_ApprovedDT")).asString().trimmed() == u"N";
 }
 
 } // namespace
@@ -75,8 +76,16 @@ TFrPoTran::TFrPoTran(QWidget* parent) : TFrForm(parent)
 
 TFrPoTran::~TFrPoTran()
 {
-    // No focus change reaches the window while its fields go.
+    // No focus change reaches the window while its fields go, and leaving
+    // the number field as it goes opens nothing.
     disconnect(m_focusWatch);
+    if (FaGetDocNo1)
+        FaGetDocNo1->blockSignals(true);
+    if (DocumentWindow* dw = documentWindow()) {
+        dw->onOpened = nullptr;
+        dw->onSaved = nullptr;
+        dw->onCalculated = nullptr;
+    }
 }
 
 QLabel* TFrPoTran::label(const QString& name)
@@ -140,12 +149,15 @@ void TFrPoTran::build()
     LbBranch = label(S("LbBranch"));
     ui::ValueMap branches;
     if (Session::current().configDatabase) {
-        db::Query b(Session::current().configDatabase(), S("SELECT BranchCode, BranchName FROM Branch ORDER BY BranchCode"));
+        db::Query b(Session::current().configDatabase(),
+                    S("SELECT BranchCode, BranchName FROM Branch ORDER BY BranchCode"));
         b.open();
         for (int r = 0; r < b.recordCount(); ++r)
-            branches.append({b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchCode")).asString().trimmed()});
+            branches.append(
+                {b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchCode")).asString().trimmed()});
         for (int r = 0; r < b.recordCount(); ++r)
-            m_branchNames.insert(b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchName")).asString().trimmed());
+            m_branchNames.insert(b.field(r, S("BranchCode")).asString().trimmed(),
+                                 b.field(r, S("BranchName")).asString().trimmed());
     }
     ToBranchCode = new ui::DbComboBox(DHd, S("ToBranchCode"), branches, PnHeader);
     ToBranchCode->setObjectName(S("ToBranchCode"));
@@ -207,7 +219,11 @@ void TFrPoTran::build()
     PaidType->setObjectName(S("PaidType"));
     PaidType->setEnabled(false);
     LbPriceIE = label(S("LbPriceIE"));
-    Price_IE = new ui::DbComboBox(DHd, S("Price_IE"), Session::current().LanguageThai ? ui::ValueMap{{S("แยก VAT"), S("E")}, {S("รวม VAT"), S("I")}} : ui::ValueMap{{S("Exclude VAT"), S("E")}, {S("Include VAT"), S("I")}}, PnHeader);
+    Price_IE = new ui::DbComboBox(DHd, S("Price_IE"),
+                                  Session::current().LanguageThai
+                                      ? ui::ValueMap{{S("แยก VAT"), S("E")}, {S("รวม VAT"), S("I")}}
+                                      : ui::ValueMap{{S("Exclude VAT"), S("E")}, {S("Include VAT"), S("I")}},
+                                  PnHeader);
     Price_IE->setObjectName(S("Price_IE"));
     Price_IE->setEnabled(false);
     FaGetTaxCode1 = new lookup::TFaGetTaxCode(DHd, S("TaxCode"), PnHeader);
@@ -401,7 +417,8 @@ void TFrPoTran::build()
     TaxAdjusted->setObjectName(S("TaxAdjusted"));
     TaxAdjusted->setFocusPolicy(Qt::NoFocus);
     connect(TaxAdjusted, &QCheckBox::clicked, this, [this] {
-        dwCalculate([](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
+        dwCalculate(
+            [](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
     });
     tg->addWidget(LbTaxAmt, 0, 0);
     tg->addWidget(TaxAmt, 0, 1);
@@ -424,7 +441,8 @@ void TFrPoTran::build()
     PopDetail->addAction(S("ป้อนคำอธิบายเพิ่มเติม"), this, [this] { MenuItem1Click(); })->setObjectName(S("MenuItem1"));
     PopDetail2 = new QMenu(this);
     PopDetail2->setObjectName(S("PopDetail2"));
-    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })->setObjectName(S("MenuItem2"));
+    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })
+        ->setObjectName(S("MenuItem2"));
     PopLastPrice = new QMenu(this);
     PopLastPrice->setObjectName(S("PopLastPrice"));
     PopLastPrice->addAction(S("ราคาซื้อล่าสุด"), this, [this] { LastPriceClick(); })->setObjectName(S("LastPrice"));
@@ -433,6 +451,13 @@ void TFrPoTran::build()
     // Window steps around the document.
     dw->guardPendingNumber({FaGetVendor1, FaGetVendor1->input(), PurcReqNo, Reference, ShipDate, AttnName});
     dw->onOpened = [this](bool found) { opened(found); };
+    // A series numbered by hand (and every check-in) needs the number typed.
+    dw->canLeaveNumber = [this](const QString& typed) {
+        if (!typed.trimmed().isEmpty() || (m_order->autoNumber() && !mode.CheckInMode))
+            return true;
+        ui::Dialogs::instance().information(S("จะต้องป้อนเลขที่เอกสาร"));
+        return false;
+    };
     dw->onSaved = [this] { afterSaved(); };
     dw->onCalculated = [this] { refreshFooter(); };
     connect(FaGetVendor1, &lookup::TFaLookup::exited, this, [this](const QVariant& old) {
@@ -444,6 +469,7 @@ void TFrPoTran::build()
     });
     connect(PurcReqNo, &ui::DbEdit::exited, this, [this](const QVariant& old) { PurcReqNoExit(old); });
     PurcReqNo->installEventFilter(this);
+    FaGetDocNo1->installEventFilter(this);
     connect(GetSubType, &QComboBox::activated, this, [this](int) {
         m_order->header().setField(S("SubType"), GetSubType->currentData());
         m_order->lookUpSeries();
@@ -452,12 +478,21 @@ void TFrPoTran::build()
     connect(ToBranchCode, &QComboBox::activated, this, [this] {
         LbBranchName->setText(m_branchNames.value(m_order->headerValue(S("ToBranchCode")).asString().trimmed()));
     });
-    connect(DDt, &ui::DataSource::moved, this, [this] { showStock(); });
+    // DgDtRowChanged: in a window of all kinds a line without a kind is goods.
+    connect(DDt, &ui::DataSource::moved, this, [this] {
+        db::DataSet& ln = m_order->lines();
+        const int row = ln.recNo();
+        if (m_order->mode().DocKind == u"A" && row >= 0 && row < ln.recordCount() &&
+            ln.state(row) == db::RowState::Inserted && ln.field(row, S("ProductType")).asString().trimmed().isEmpty())
+            ln.setField(row, S("ProductType"), S("P"));
+        showStock();
+    });
     gridKeys();
     resize(1366, 740);
 }
 
-void TFrPoTran::dwCalculate(const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f)
+void TFrPoTran::dwCalculate(
+    const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f)
 {
     DocumentWindow* dw = documentWindow();
     dw->calculate([&](arithmetic::DocumentModel& m) { f(*dw->calculator(), m); });
@@ -467,7 +502,9 @@ void TFrPoTran::applyCaptions()
 {
     const Session& s = Session::current();
     const bool th = s.LanguageThai;
-    auto t = [&](QLabel* l, const char* thai, const char* english) { l->setText(th ? QString::fromUtf8(thai) : QString::fromLatin1(english)); };
+    auto t = [&](QLabel* l, const char* thai, const char* english) {
+        l->setText(th ? QString::fromUtf8(thai) : QString::fromLatin1(english));
+    };
     t(LbDocNo, "เลขที่ใบสั่งซื้อ", "Po No.");
     t(LbDate, "วันที่", "Date");
     t(LbSubType, "ประเภท", "Sub Type");
@@ -513,7 +550,10 @@ void TFrPoTran::FormShow()
         b.bind(S("Db"), s.CompanyDbName).open();
         if (b.isEmpty()) {
             ui::Dialogs::instance().information(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
-            QTimer::singleShot(0, this, [this] { hide(); deleteLater(); });
+            QTimer::singleShot(0, this, [this] {
+                hide();
+                deleteLater();
+            });
             return;
         }
     }
@@ -622,7 +662,7 @@ void TFrPoTran::SetDgDtColumn()
         GridColumn col;
         col.field = field;
         col.title = title;
-        col.width = std::max(width * 9, 40);
+        col.width = std::max(width * 8, 40);
         col.kind = k;
         col.readOnly = readOnly;
         c.append(col);
@@ -643,14 +683,15 @@ void TFrPoTran::SetDgDtColumn()
             showStock();
         }
     };
-    GridColumn& name = add(S("ProductName"), goodsWindow ? 35 : 42,
-                           th ? (goodsWindow ? S("ชื่อสินค้า") : S("รายละเอียด"))
-                              : (goodsWindow ? (kind == u"A" ? S("ProductName") : S("Product Name")) : S("Description")));
+    GridColumn& name = add(
+        S("ProductName"), goodsWindow ? 35 : 42,
+        th ? (goodsWindow ? S("ชื่อสินค้า") : S("รายละเอียด"))
+           : (goodsWindow ? (kind == u"A" ? S("ProductName") : S("Product Name")) : S("Description")));
     name.popup = PopDetail;
     add(S("ShipDate"), 15, th ? S("วันที่ส่ง") : (goodsWindow ? S("Ship Date") : S("ShipDate")), GridColumn::Date,
         !th && !goodsWindow && gridFlag);
     if (goodsWindow) {
-        GridColumn& wh = add(S("WhCode"), 8, th ? S("คลัง") : S("WH"), GridColumn::Text, gridFlag);
+        GridColumn& wh = add(S("WhCode"), 10, th ? S("คลัง") : S("WH"), GridColumn::Text, gridFlag);
         wh.readOnlyIf = [this](int row) {
             const QString t = m_order->lines().field(row, S("ProductType")).asString().trimmed();
             return !(t.isEmpty() || t == u"P");
@@ -735,8 +776,9 @@ void TFrPoTran::DgDtEnter()
         m_inGridEnter = true;
         setKeyPreview(true);
         ui::Dialogs::instance().information(r->message);
-        documentWindow()->focusField(r->field == u"Vendor" ? S("FaGetVendor1") : r->field == u"TaxCode" ? S("FaGetTaxCode1")
-                                                                                                      : S("PurcReqNo"));
+        documentWindow()->focusField(r->field == u"Vendor"        ? S("FaGetVendor1")
+                                         : r->field == u"TaxCode" ? S("FaGetTaxCode1")
+                                                                  : S("PurcReqNo"));
         if (r->field == u"Vendor")
             FaGetVendor1->input()->setFocus();
         else if (r->field == u"TaxCode")
@@ -759,8 +801,13 @@ void TFrPoTran::DgDtEnter()
 
 bool TFrPoTran::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == PurcReqNo && e->type() == QEvent::KeyPress &&
-               static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5 && BSearchRequest->isEnabled()) {
+    if (watched == FaGetDocNo1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5
+        && BtSearchNo->isEnabled()) {
+        BtSearchNoClick();
+        return true;
+    }
+    if (watched == PurcReqNo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5
+        && BSearchRequest->isEnabled()) {
         BSearchRequestClick();
         return true;
     }

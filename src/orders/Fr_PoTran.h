@@ -119,7 +119,7 @@ private:
     bool m_showDiscAmt = false;
     bool m_inGridEnter = false;
     QMetaObject::Connection m_focusWatch;
-    QHash<QString, QString> m_branchNames;  // branch code -> name, from the configuration database
+    QHash<QString, QString> m_branchNames; // branch code -> name, from the configuration database
 };
 
 // The second layout (menu 34): the same order window under its own class.

@@ -10,9 +10,13 @@
 #include "framework/WindowRegistry.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "orders/Fr_PoTran.h"
+#include "orders/Fr_LastPrice.h"
 #include "orders/OrderWindows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
+#include "support/DemoDocuments.h"
+
+#include <QTableWidget>
 
 #include <QAction>
 #include <QApplication>
@@ -60,7 +64,8 @@ protected:
     {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screens");
         QDir().mkpath(dir);
-        const QString engine = GetParam() == db::Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+        const QString engine = GetParam() == db::Engine::SQLite ? QStringLiteral("SQLite")
+                                                                : QStringLiteral("PostgreSQL");
         QApplication::processEvents();
         EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/%1-%2.png").arg(name, engine)));
     }
@@ -78,7 +83,7 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     EXPECT_EQ(focused(), w->FaGetDocNo1);
     EXPECT_FALSE(w->AcSave->isEnabled());
 
-    enter();  // no number: the server numbers the order
+    enter(); // no number: the server numbers the order
     EXPECT_FALSE(w->documentWindow()->numberPending());
     EXPECT_TRUE(w->AcSave->isEnabled());
     // The vendor from the keyboard.
@@ -91,7 +96,8 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     w->DgDt->setFocus();
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_TRUE(dialogs().informations.contains(orders::text::GridNoRequisition)) << dialogs().all().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs().informations.contains(orders::text::GridNoRequisition))
+        << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(focused(), w->PurcReqNo);
     dialogs().clear();
     type(focused(), S("RQ2600000007"));
@@ -109,20 +115,21 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     QApplication::processEvents();
     EXPECT_EQ(w->order().lines().field(1, S("Quantity")).asFloat(), 15.0);
     EXPECT_EQ(w->order().lines().field(1, S("WhCode")).asString(), S("WA999999"));
-    EXPECT_TRUE(w->DgDt->isAncestorOf(focused()) || focused() == w->DgDt);  // Enter stays among the cells
+    EXPECT_TRUE(w->DgDt->isAncestorOf(focused()) || focused() == w->DgDt); // Enter stays among the cells
     // 5 boxes x 10 + 15 x 10 + 12 x 10 = 320, VAT 7 % on top.
     EXPECT_DOUBLE_EQ(w->order().headerValue(S("Total")).asFloat(), 342.4);
     picture(*w, S("TFrPoTran-th"));
 
     dialogs().clear();
     QTest::keyClick(focused(), Qt::Key_F10);
-    EXPECT_EQ(dialogs().questions, QStringList{Session::current().SavePrompt}) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(dialogs().questions, QStringList{Session::current().SavePrompt})
+        << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(count(S("PoHd")), 1);
     EXPECT_EQ(scalar(S("SELECT SUM(Quantity) FROM PoDt")).asFloat(), 32.0);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].PrintCode, S("PO-P"));
     EXPECT_EQ(printed[0].DocNo, scalar(S("SELECT PoNo FROM PoHd")).asString());
-    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N"));  // 5 of 20 still to order
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N")); // 5 of 20 still to order
     // A new order waits for its number.
     EXPECT_TRUE(w->documentWindow()->numberPending());
     EXPECT_EQ(focused(), w->FaGetDocNo1);
@@ -137,6 +144,82 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     EXPECT_FALSE(en->PurcReqNo->isEnabled() && !en->PurcReqNo->isReadOnly());
     picture(*en, S("TFrPoTran-en"));
     Session::current().LanguageThai = true;
+}
+
+TEST_P(OrderWindowTest, RefusalsFocusTheirFieldAndF8DeletesWithItsReason)
+{
+    const auto rq = requisition(S("RQ2600000008"), {{"P0001", 1, 10}});
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    auto w = open();
+    enter();
+    w->FaGetVendor1->input()->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("V001"));
+    enter();
+    w->PurcReqNo->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("RQ2600000008"));
+    enter();
+    ASSERT_EQ(w->order().lines().recordCount(), 1);
+    // A rate below 1 is refused with the focus on the currency.
+    w->order().header().setField(S("Rate"), 0.5);
+    dialogs().clear();
+    QTest::keyClick(focused(), Qt::Key_F10);
+    EXPECT_EQ(dialogs().informations, QStringList{orders::text::NoRate});
+    EXPECT_EQ(focused(), w->MainCurrency);
+    w->order().header().setField(S("Rate"), 1.0);
+    QTest::keyClick(focused(), Qt::Key_F10);
+    ASSERT_EQ(count(S("PoHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S("Y"));
+
+    // Opened by its number and deleted with F8: the reason is asked first.
+    type(focused(), scalar(S("SELECT PoNo FROM PoHd")).asString().trimmed());
+    enter();
+    ASSERT_TRUE(w->AcDel->isEnabled());
+    dialogs().inputs << S("ผู้ขายแจ้งยกเลิก");
+    QTest::keyClick(focused(), Qt::Key_F8);
+    EXPECT_EQ(scalar(S("SELECT DelFlag FROM PoHd")).asString(), S("Y"));
+    EXPECT_EQ(scalar(S("SELECT RemarkDel FROM PoHd")).asString(), S("ผู้ขายแจ้งยกเลิก"));
+    EXPECT_EQ(count(S("PoDt")), 0);
+    EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S("N"));
+}
+
+TEST_P(OrderWindowTest, EarlierPricesAreChosenByDoubleClickNewestFirst)
+{
+    // Two receipts of the same unit from V001, and one from another vendor.
+    test::insertDemoReceipt(company(), S("MR-1"), false, 1, S("P"), QDate(2026, 11, 1));
+    test::insertDemoReceipt(company(), S("MR-2"), false, 1, S("P"), QDate(2026, 12, 1));
+    test::insertDemoReceipt(company(), S("MR-3"), false, 1, S("P"), QDate(2026, 12, 5));
+    const qint64 unit = unitOf("P0003", 1);
+    const qint64 product = idOf(S("Product"), S("P0003"));
+    sql(S("UPDATE MrDt SET Product = %1, ProductUnits = %2").arg(product).arg(unit));
+    sql(S("UPDATE MrDt SET Price = 3.5 WHERE MrHd = (SELECT Id FROM MrHd WHERE MrNo = 'MR-1')"));
+    sql(S("UPDATE MrDt SET Price = 3.75 WHERE MrHd = (SELECT Id FROM MrHd WHERE MrNo = 'MR-2')"));
+    sql(S("UPDATE MrDt SET Price = 4.1 WHERE MrHd = (SELECT Id FROM MrHd WHERE MrNo = 'MR-3')"));
+    sql(S("UPDATE MrHd SET Vendor = %1 WHERE MrNo = 'MR-3'").arg(idOf(S("Vendor"), S("V002"))));
+    QStringList shown;
+    auto previous = orders::setPriceListRunner([&](orders::TFrPriceList& w) {
+        shown << w.objectName() + S(":") + QString::number(w.rowCount()) + S(":") + w.DgList->item(0, 0)->text();
+        w.confirm(0);
+    });
+    EXPECT_EQ(orders::TFrLastPriceListVendor(nullptr, idOf(S("Vendor"), S("V001")), product, unit), 3.75);
+    EXPECT_EQ(orders::TFrLastPriceAll(nullptr, product, unit), 4.1);
+    orders::setPriceListRunner(previous);
+    EXPECT_EQ(shown, (QStringList{S("TFrLastPriceListVendor:2:MR-2"), S("TFrLastPriceAll:3:05/12/2026")}));
+}
+
+TEST_P(OrderWindowTest, ASeriesNumberedByHandWaitsForTheTypedNumber)
+{
+    sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'PO-01'"));
+    auto w = open();
+    enter();
+    EXPECT_EQ(dialogs().informations, QStringList{S("จะต้องป้อนเลขที่เอกสาร")});
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+    type(focused(), S("777"));
+    enter();
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    EXPECT_EQ(w->order().headerValue(S("PoNo")).asString(), S("         777"));  // padded to the series
 }
 
 MERIDOX_ON_ENGINES(OrderWindowTest);

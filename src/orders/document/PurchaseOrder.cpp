@@ -61,7 +61,10 @@ QString overRequisition(double allowed)
 namespace {
 
 // Requisitions taken into orders are always of the "all kinds" requisition.
-QString requisitionKind() { return QStringLiteral("A"); }
+QString requisitionKind()
+{
+    return QStringLiteral("A");
+}
 
 // The open quantity of a requisition line: its quantity less what live
 // orders hold of it, both as stored.
@@ -198,7 +201,9 @@ document::DocumentKind PurchaseOrder::orderKind(const OrderMode& mode)
     k.padTypedNumber = true;
 
     document::StateRule received;
-    received.applies = [](const document::DocumentState& s) { return s.existing && !s.deleted() && s.value(S("Clear")) != u"N" && !s.value(S("Clear")).isEmpty(); };
+    received.applies = [](const document::DocumentState& s) {
+        return s.existing && !s.deleted() && s.value(S("Clear")) != u"N" && !s.value(S("Clear")).isEmpty();
+    };
     received.message = text::Received;
     k.stateRules.push_back(received);
     // Orders waiting for approval: an approved one is read-only until its
@@ -209,8 +214,8 @@ document::DocumentKind PurchaseOrder::orderKind(const OrderMode& mode)
     };
     k.stateRules.push_back(approved);
 
-    k.newHeaderValues = {{S("Clear"), S("N")},        {S("Posted"), S("N")},  {S("Imported"), S("N")},
-                         {S("CheckPrice"), S("N")},   {S("CheckIn"), S("N")}, {S("CheckShipCost"), S("N")},
+    k.newHeaderValues = {{S("Clear"), S("N")},      {S("Posted"), S("N")},  {S("Imported"), S("N")},
+                         {S("CheckPrice"), S("N")}, {S("CheckIn"), S("N")}, {S("CheckShipCost"), S("N")},
                          {S("Printed"), S("N")}};
     k.dateOnlyColumns = {S("PoDate"), S("ShipDate")};
     k.deleteReasonColumn = S("RemarkDel");
@@ -246,7 +251,7 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
         });
         const double increase = headerValue(S("Total")).asFloat() - state().total;
         if (!TDmVendor::instance().CheckVendorCredit(vendor(), increase))
-            return Refusal{};  // the credit check told the user itself
+            return Refusal{}; // the credit check told the user itself
         return std::nullopt;
     });
     // Inside the transaction: what others did since the order was opened.
@@ -385,8 +390,8 @@ QStringList PurchaseOrder::openMessages() const
     QStringList messages;
     actions(&messages);
     const auto& s = state();
-    if (s.existing && !isYes(configText("PO_Approved")) && !s.deleted() && s.value(S("Clear")) != u"N" &&
-        !s.value(S("Clear")).isEmpty())
+    if (s.existing && !isYes(configText("PO_Approved")) && !s.deleted() && s.value(S("Clear")) != u"N"
+        && !s.value(S("Clear")).isEmpty())
         messages << text::Referred;
     return messages;
 }
@@ -401,7 +406,8 @@ void PurchaseOrder::fetchRate()
     std::optional<arithmetic::PurchaseRate> rate;
     for (int r = 0; r < cur.recordCount(); ++r)
         if (cur.field(r, S("Id")).asInteger() == id) {
-            rate = arithmetic::PurchaseRate{cur.field(r, S("PurcRate")).asFloat(), cur.field(r, S("PurcScrap")).asFloat(),
+            rate = arithmetic::PurchaseRate{cur.field(r, S("PurcRate")).asFloat(),
+                                            cur.field(r, S("PurcScrap")).asFloat(),
                                             cur.field(r, S("PurcPart")).asFloat()};
             if (id == TDM::instance().MainCurrencyId && rate->PurcRate <= 0)
                 rate->PurcRate = 1;
@@ -438,8 +444,9 @@ void PurchaseOrder::headerChanged(const QString& column)
 void PurchaseOrder::setVendor(qint64 vendorId, std::optional<qint64> previous)
 {
     const qint64 before = previous.value_or(vendor());
-    Query v(database(), S("SELECT v.*, t.Rate AS TaxRateOf FROM Vendor v LEFT JOIN Tax t ON t.Id = v.TaxCode "
-                          "WHERE v.Id = :Id"));
+    Query v(database(),
+            S("SELECT v.*, t.Rate AS TaxRateOf FROM Vendor v LEFT JOIN Tax t ON t.Id = v.TaxCode "
+              "WHERE v.Id = :Id"));
     v.bind(S("Id"), vendorId).open();
     DataSet& hd = header();
     if (v.isEmpty()) {
@@ -577,11 +584,12 @@ bool PurchaseOrder::addRequisition(const QString& typed)
         inform(text::RequisitionAgain);
         return false;
     }
-    Query rq(database(), S("SELECT h.* FROM PoRQHd h WHERE h.PoRQNo = :No AND h.PoRQType = :Kind "
-                           "AND (COALESCE(h.Clear, 'N') <> 'Y' OR h.DelFlag = 'Y') "
-                           "AND EXISTS (SELECT 1 FROM PoRQDt rd WHERE rd.PoRQHd = h.Id AND %1 > 0) "
-                           "AND EXISTS (SELECT 1 FROM PoRQDt a WHERE a.PoRQHd = h.Id AND a.Approved = 'Y')")
-                             .arg(QString::fromLatin1(kOpenQuantity)));
+    Query rq(database(),
+             S("SELECT h.* FROM PoRQHd h WHERE h.PoRQNo = :No AND h.PoRQType = :Kind "
+               "AND (COALESCE(h.Clear, 'N') <> 'Y' OR h.DelFlag = 'Y') "
+               "AND EXISTS (SELECT 1 FROM PoRQDt rd WHERE rd.PoRQHd = h.Id AND %1 > 0) "
+               "AND EXISTS (SELECT 1 FROM PoRQDt a WHERE a.PoRQHd = h.Id AND a.Approved = 'Y')")
+                 .arg(QString::fromLatin1(kOpenQuantity)));
     rq.bind(S("No"), number).bind(S("Kind"), requisitionKind()).open();
     if (!rq.isEmpty() && rq.field(S("DelFlag")).isYes()) {
         inform(text::requisitionCancelled(number));
@@ -600,14 +608,46 @@ bool PurchaseOrder::addRequisition(const QString& typed)
 
     // The requisition's commercial values; the order keeps its own vendor
     // terms, number, dates and state.
-    static const QSet<QString> kept{
-        S("POHD"),     S("PONO"),         S("PRNO"),          S("PODATE"),     S("PORQHD"),        S("PORQNO"),
-        S("POTYPE"),   S("REMARK2"),      S("REMARK3"),       S("PURCREQUESTNO"), S("PURCREQUESTDATE"), S("ID"),
-        S("APPROVE_NAME"), S("SUBTYPE"),  S("VENDOR"),        S("TAXRATE"),    S("TAXCODE"),       S("CREDITDAYS"),
-        S("ATTNNAME"), S("PROJECT"),      S("MEMOLINE"),      S("DELIVERYCOST"), S("CHECKPRICE"),  S("CHECKSHIPCOST"),
-        S("CHECKIN"),  S("MRTAXNO"),      S("MRTAXDATE"),     S("RATEOLD"),    S("PAIDTYPE"),      S("PRICE_IE"),
-        S("ROWVERSION"), S("DELFLAG"),    S("CLEAR"),         S("POSTED"),     S("IMPORTED"),      S("APPROVED"),
-        S("PRINTED"),  S("REMARKDEL"),    S("USERCODEAPPROVED"), S("CHECKINDATE")};
+    static const QSet<QString> kept{S("POHD"),
+                                    S("PONO"),
+                                    S("PRNO"),
+                                    S("PODATE"),
+                                    S("PORQHD"),
+                                    S("PORQNO"),
+                                    S("POTYPE"),
+                                    S("REMARK2"),
+                                    S("REMARK3"),
+                                    S("PURCREQUESTNO"),
+                                    S("PURCREQUESTDATE"),
+                                    S("ID"),
+                                    S("APPROVE_NAME"),
+                                    S("SUBTYPE"),
+                                    S("VENDOR"),
+                                    S("TAXRATE"),
+                                    S("TAXCODE"),
+                                    S("CREDITDAYS"),
+                                    S("ATTNNAME"),
+                                    S("PROJECT"),
+                                    S("MEMOLINE"),
+                                    S("DELIVERYCOST"),
+                                    S("CHECKPRICE"),
+                                    S("CHECKSHIPCOST"),
+                                    S("CHECKIN"),
+                                    S("MRTAXNO"),
+                                    S("MRTAXDATE"),
+                                    S("RATEOLD"),
+                                    S("PAIDTYPE"),
+                                    S("PRICE_IE"),
+                                    S("ROWVERSION"),
+                                    S("DELFLAG"),
+                                    S("CLEAR"),
+                                    S("POSTED"),
+                                    S("IMPORTED"),
+                                    S("APPROVED"),
+                                    S("PRINTED"),
+                                    S("REMARKDEL"),
+                                    S("USERCODEAPPROVED"),
+                                    S("CHECKINDATE")};
     DataSet& hd = header();
     {
         db::UpdateBatch batch(hd);
@@ -626,36 +666,38 @@ bool PurchaseOrder::addRequisition(const QString& typed)
         hd.setField(S("porqhd"), rqId);
         hd.setField(S("porqno"), number);
         hd.setField(S("porqdate"), rq.field(S("PoRQDate")).variant());
-        hd.setField(S("Approved"), approvalFor(configText("PO_Approved"), TDM::instance().config(S("PO_LimitAutoApproved")).variant(),
-                                              hd.field(S("Total")).asFloat(), hd.field(S("Rate")).asFloat()));
+        hd.setField(S("Approved"),
+                    approvalFor(configText("PO_Approved"), TDM::instance().config(S("PO_LimitAutoApproved")).variant(),
+                                hd.field(S("Total")).asFloat(), hd.field(S("Rate")).asFloat()));
     }
 
-    Query dt(database(),
-             S("SELECT rd.*, %1 AS OpenQuantity, rh.PoRQNo, rh.WorkOrderHd AS HdWorkOrder, rh.Project AS HdProject, "
-               "p.Code AS ProductCode, p.ThaiName AS ProductName, p.ProductType, p.UseSerial, p.LotControl, "
-               "p.PriceByVolumn, COALESCE(p.ImprotTax, 0) AS ImprotTax, COALESCE(p.ExciseTax, 0) AS ProductExcise, "
-               "u.UnitName, u.BarCode, w.Code AS WhCode, l.Code AS LotCode, "
-               "(SELECT MIN(ps.PurchaseCode) FROM PartSource ps WHERE ps.ProductUnits = rd.ProductUnits AND ps.Vendor = :V) "
-               "  AS PurchaseCode, "
-               "(SELECT MIN(ps.PurchaseName) FROM PartSource ps WHERE ps.ProductUnits = rd.ProductUnits AND ps.Vendor = :V) "
-               "  AS PurchaseName "
-               "FROM PoRQDt rd JOIN PoRQHd rh ON rh.Id = rd.PoRQHd LEFT JOIN Product p ON p.Id = rd.Product "
-               "LEFT JOIN ProductUnits u ON u.Id = rd.ProductUnits LEFT JOIN Warehouse w ON w.Id = rd.Warehouse "
-               "LEFT JOIN LotNo l ON l.Id = rd.LotNo "
-               "WHERE rd.PoRQHd = :Hd AND rd.Approved = 'Y' AND COALESCE(rd.Clear, 'N') <> 'Y' "
-               "AND COALESCE(rh.Clear, 'N') <> 'Y' AND %1 > 0 ORDER BY rd.PoRQRecNo, rd.Id")
-                 .arg(QString::fromLatin1(kOpenQuantity)));
+    Query dt(
+        database(),
+        S("SELECT rd.*, %1 AS OpenQuantity, rh.PoRQNo, rh.WorkOrderHd AS HdWorkOrder, rh.Project AS HdProject, "
+          "p.Code AS ProductCode, p.ThaiName AS ProductName, p.ProductType, p.UseSerial, p.LotControl, "
+          "p.PriceByVolumn, COALESCE(p.ImprotTax, 0) AS ImprotTax, COALESCE(p.ExciseTax, 0) AS ProductExcise, "
+          "u.UnitName, u.BarCode, w.Code AS WhCode, l.Code AS LotCode, "
+          "(SELECT MIN(ps.PurchaseCode) FROM PartSource ps WHERE ps.ProductUnits = rd.ProductUnits AND ps.Vendor = :V) "
+          "  AS PurchaseCode, "
+          "(SELECT MIN(ps.PurchaseName) FROM PartSource ps WHERE ps.ProductUnits = rd.ProductUnits AND ps.Vendor = :V) "
+          "  AS PurchaseName "
+          "FROM PoRQDt rd JOIN PoRQHd rh ON rh.Id = rd.PoRQHd LEFT JOIN Product p ON p.Id = rd.Product "
+          "LEFT JOIN ProductUnits u ON u.Id = rd.ProductUnits LEFT JOIN Warehouse w ON w.Id = rd.Warehouse "
+          "LEFT JOIN LotNo l ON l.Id = rd.LotNo "
+          "WHERE rd.PoRQHd = :Hd AND rd.Approved = 'Y' AND COALESCE(rd.Clear, 'N') <> 'Y' "
+          "AND COALESCE(rh.Clear, 'N') <> 'Y' AND %1 > 0 ORDER BY rd.PoRQRecNo, rd.Id")
+            .arg(QString::fromLatin1(kOpenQuantity)));
     dt.bind(S("Hd"), rqId).bind(S("V"), vendor()).open();
 
     const auto wh = defaultWarehouse(false);
     DataSet& ln = lines();
-    static const QStringList copied{S("Product"),      S("ProductUnits"),  S("Fraction"),  S("ShipDate"),
-                                    S("Warehouse"),    S("LotNo"),         S("QWeightSize"), S("Price"),
-                                    S("Discount"),     S("DiscountAmt"),   S("ProductAmount"), S("Total"),
-                                    S("MemoLine"),     S("MemoLine2"),     S("ProjectItemHd"), S("PrintPackageAs"),
-                                    S("ProductCode"),  S("ProductName"),   S("UseSerial"),  S("LotControl"),
-                                    S("PriceByVolumn"), S("UnitName"),     S("BarCode"),    S("WhCode"),
-                                    S("LotCode"),      S("PurchaseCode"),  S("PurchaseName")};
+    static const QStringList copied{S("Product"),       S("ProductUnits"), S("Fraction"),      S("ShipDate"),
+                                    S("Warehouse"),     S("LotNo"),        S("QWeightSize"),   S("Price"),
+                                    S("Discount"),      S("DiscountAmt"),  S("ProductAmount"), S("Total"),
+                                    S("MemoLine"),      S("MemoLine2"),    S("ProjectItemHd"), S("PrintPackageAs"),
+                                    S("ProductCode"),   S("ProductName"),  S("UseSerial"),     S("LotControl"),
+                                    S("PriceByVolumn"), S("UnitName"),     S("BarCode"),       S("WhCode"),
+                                    S("LotCode"),       S("PurchaseCode"), S("PurchaseName")};
     const QVariant taxCode = headerValue(S("TaxCode")).variant();
     const double taxRate = headerValue(S("TaxRate")).asFloat();
     {
@@ -679,7 +721,8 @@ bool PurchaseOrder::addRequisition(const QString& typed)
             const QString type = dt.field(r, S("ProductType")).asString().trimmed().toUpper();
             ln.setField(row, S("ProductType"), type == u"S" || type == u"M" ? type : S("P"));
             const double laoUom = arithmetic::RoundDecimal(dt.field(r, S("ImprotTax")).asFloat() * price / 100, 2, 15);
-            const double exUom = arithmetic::RoundDecimal(dt.field(r, S("ProductExcise")).asFloat() * price / 100, 2, 15);
+            const double exUom = arithmetic::RoundDecimal(dt.field(r, S("ProductExcise")).asFloat() * price / 100, 2,
+                                                          15);
             ln.setField(row, S("LaotaxUom"), laoUom);
             ln.setField(row, S("Laotax"), qty * laoUom);
             ln.setField(row, S("ExciseTaxUom"), exUom);
@@ -781,8 +824,9 @@ void PurchaseOrder::assignProduct(int row, const QString& code, qint64 unitId)
             }
             Query& pq = products.QChkProduct();
             const qint64 id = pq.field(S("Id")).asInteger();
-            Query chk(database(), S("SELECT Id FROM Product WHERE Id IN (SELECT Product FROM ProductVendorOther "
-                                    "WHERE Vendor = :Vendor) AND Id = :Product"));
+            Query chk(database(),
+                      S("SELECT Id FROM Product WHERE Id IN (SELECT Product FROM ProductVendorOther "
+                        "WHERE Vendor = :Vendor) AND Id = :Product"));
             chk.bind(S("Vendor"), vendor()).bind(S("Product"), id).open();
             if (chk.isEmpty()) {
                 // Not a product of this vendor: refused without a word.
@@ -936,8 +980,8 @@ std::optional<double> PurchaseOrder::requisitionAllowance(int row) const
 void PurchaseOrder::setQuantity(int row, double quantity)
 {
     DataSet& ln = lines();
-    if (arithmetic::FloatText(quantity) == arithmetic::FloatText(ln.field(row, S("Quantity")).asFloat()) &&
-        !ln.field(row, S("Quantity")).isNull())
+    if (arithmetic::FloatText(quantity) == arithmetic::FloatText(ln.field(row, S("Quantity")).asFloat())
+        && !ln.field(row, S("Quantity")).isNull())
         return;
     ln.setField(row, S("Quantity"), quantity);
     warnOverRequisition(row);
@@ -985,7 +1029,7 @@ std::optional<Refusal> PurchaseOrder::checkComplete()
         db::UpdateBatch batch(ln);
         for (int r = 0; r < ln.recordCount() && !failed;) {
             if (ln.field(r, S("Product")).asInteger() <= 0) {
-                ln.remove(r);  // a line without a product is dropped without a word
+                ln.remove(r); // a line without a product is dropped without a word
                 continue;
             }
             if (lockProject && ln.field(r, S("Project")).asInteger() <= 0)
@@ -1055,8 +1099,8 @@ void PurchaseOrder::stampLine(document::WriteContext& ctx, int row)
         set("BackOrder", quantity * fraction);
     } else {
         // What receipts wrote stays; a changed quantity leaves the rest open.
-        const bool changed = ln.oldField(row, S("Quantity")).asFloat() != quantity ||
-                             ln.oldField(row, S("Fraction")).asFloat() != fraction;
+        const bool changed = ln.oldField(row, S("Quantity")).asFloat() != quantity
+            || ln.oldField(row, S("Fraction")).asFloat() != fraction;
         if (changed)
             set("BackOrder", std::max(0.0, quantity * fraction - ln.field(row, S("Received")).asFloat()));
     }
@@ -1082,7 +1126,8 @@ void PurchaseOrder::writeBackPrices(document::WriteContext& ctx)
         set = S("PurcPriceKip = 0, PurcPriceBaht = 0, PurcPriceUsd = :Price");
     else
         return;
-    Query update(database(), S("UPDATE ProductUnits SET ") + set + S(" WHERE Product = :Product AND Id = :ProductUnits"));
+    Query update(database(),
+                 S("UPDATE ProductUnits SET ") + set + S(" WHERE Product = :Product AND Id = :ProductUnits"));
     const DataSet& ln = lines();
     for (int r = 0; r < ln.recordCount(); ++r) {
         const double price = ln.field(r, S("Price")).asFloat();
@@ -1111,10 +1156,11 @@ void PurchaseOrder::clearRequisitions(document::WriteContext& ctx)
     QSet<qint64> headers;
     for (qsizetype from = 0; from < all.size(); from += 500) {
         const QString list = idList(all.mid(from, 500));
-        Query(database(),
-              S("UPDATE PoRQDt SET Clear = CASE WHEN Quantity * Fraction > COALESCE((SELECT SUM(d.Quantity * d.Fraction) "
-                "FROM PoDt d WHERE d.PoRQDt = PoRQDt.Id), 0) THEN 'N' ELSE 'Y' END WHERE Id IN (%1)")
-                  .arg(list))
+        Query(
+            database(),
+            S("UPDATE PoRQDt SET Clear = CASE WHEN Quantity * Fraction > COALESCE((SELECT SUM(d.Quantity * d.Fraction) "
+              "FROM PoDt d WHERE d.PoRQDt = PoRQDt.Id), 0) THEN 'N' ELSE 'Y' END WHERE Id IN (%1)")
+                .arg(list))
             .exec();
         Query h(database(), S("SELECT DISTINCT PoRQHd FROM PoRQDt WHERE Id IN (%1)").arg(list));
         h.open();
@@ -1143,12 +1189,15 @@ bool PurchaseOrder::copyFrom(const QString& number)
         return false;
     // Commercial values only: the copy is a new order with its own number,
     // date, requisition, approval and delivery state.
-    static const QSet<QString> notCopied{
-        S("ID"),          S("PONO"),       S("POTYPE"),      S("PODATE"),      S("SUBTYPE"),   S("SOHD"),
-        S("WORKORDERHD"), S("PORQHD"),     S("PORQNO"),      S("PORQDATE"),    S("ROWVERSION"), S("DELFLAG"),
-        S("CLEAR"),       S("POSTED"),     S("IMPORTED"),    S("PRINTED"),     S("CHECKPRICE"), S("CHECKSHIPCOST"),
-        S("CHECKIN"),     S("CHECKINDATE"), S("USERCODEAPPROVED"), S("APPROVE_NAME"), S("MRTAXNO"), S("MRTAXDATE"),
-        S("REMARKDEL"),   S("APPROVED")};
+    static const QSet<QString> notCopied{S("ID"),           S("PONO"),        S("POTYPE"),
+                                         S("PODATE"),       S("SUBTYPE"),     S("SOHD"),
+                                         S("WORKORDERHD"),  S("PORQHD"),      S("PORQNO"),
+                                         S("PORQDATE"),     S("ROWVERSION"),  S("DELFLAG"),
+                                         S("CLEAR"),        S("POSTED"),      S("IMPORTED"),
+                                         S("PRINTED"),      S("CHECKPRICE"),  S("CHECKSHIPCOST"),
+                                         S("CHECKIN"),      S("CHECKINDATE"), S("USERCODEAPPROVED"),
+                                         S("APPROVE_NAME"), S("MRTAXNO"),     S("MRTAXDATE"),
+                                         S("REMARKDEL"),    S("APPROVED")};
     DataSet& hd = header();
     {
         db::UpdateBatch batch(hd);
@@ -1160,13 +1209,14 @@ bool PurchaseOrder::copyFrom(const QString& number)
         for (const char* empty : {"UserCodeApproved", "approve_name", "CheckInDate", "MrTaxNo", "MrTaxDate",
                                   "RemarkDel", "porqhd", "porqno", "porqdate"})
             hd.setField(QString::fromLatin1(empty), QVariant());
-        hd.setField(S("Approved"), approvalFor(configText("PO_Approved"), TDM::instance().config(S("PO_LimitAutoApproved")).variant(),
-                                              hd.field(S("Total")).asFloat(), hd.field(S("Rate")).asFloat()));
+        hd.setField(S("Approved"),
+                    approvalFor(configText("PO_Approved"), TDM::instance().config(S("PO_LimitAutoApproved")).variant(),
+                                hd.field(S("Total")).asFloat(), hd.field(S("Rate")).asFloat()));
     }
     Query srcLines(database(), orderLineSql());
     srcLines.bind(S("GetHdId"), src.field(S("Id")).asInteger()).open();
-    static const QSet<QString> lineNotCopied{S("ID"), S("POHD"), S("PORQDT"), S("PORQNO"), S("RECEIVED"), S("CLEAR"),
-                                             S("BACKORDER")};
+    static const QSet<QString> lineNotCopied{S("ID"),       S("POHD"),  S("PORQDT"),   S("PORQNO"),
+                                             S("RECEIVED"), S("CLEAR"), S("BACKORDER")};
     DataSet& ln = lines();
     {
         db::UpdateBatch batch(ln);

@@ -21,7 +21,7 @@ namespace meridox::orders {
 
 // How the menu opened the order window.
 struct OrderMode {
-    QString DocKind = QStringLiteral("P");  // P, S, M or A
+    QString DocKind = QStringLiteral("P"); // P, S, M or A
     bool ShowMeasure = false;
     bool RequireProject = false;
     bool CheckInMode = false;
@@ -29,21 +29,21 @@ struct OrderMode {
 
 // The texts the order shows (the window and the tests use the same).
 namespace text {
-extern const QString NoVendor;            // save: "กรุณาป้อนข้อมูลผู้จำหน่าย"
-extern const QString NoRate;              // "ยังไม่ได้กำหนด อัตราแลกเปลี่ยน"
-extern const QString NoRequisition;       // "ยังไม่ได้ป้อนเลขที่ใบขอซื้อ ..."
-extern const QString Incomplete;          // "บันทึกข้อมูลไม่ครบถ้วน !"
+extern const QString NoVendor; // save: "กรุณาป้อนข้อมูลผู้จำหน่าย"
+extern const QString NoRate; // "ยังไม่ได้กำหนด อัตราแลกเปลี่ยน"
+extern const QString NoRequisition; // "ยังไม่ได้ป้อนเลขที่ใบขอซื้อ ..."
+extern const QString Incomplete; // "บันทึกข้อมูลไม่ครบถ้วน !"
 extern const QString NoProject;
 extern const QString NoJob;
-extern const QString RequisitionGone;     // "ไม่พบเลขที่ใบขอซื้อ หรือ ใบขอซื้อถูกนำไปใช้แล้ว"
-extern const QString RequisitionAgain;    // "PR ใบนี้ถูกอ้างไปแล้ว ไม่สามารถอ้างซ้ำได้ครับ"
-extern const QString RequisitionVendor;   // "ยังไม่กำหนดผู้จำหน่าย"
-extern const QString Received;            // "รายการสั่งซื้ออ้างรับสินค้าแล้ว ไม่สามารถแก้ไขได้"
-extern const QString Referred;            // "PO ถูกอ้างไปแล้ว\rCan not Modify"
-extern const QString GridNoVendor;        // "ยังไม่ได้ระบุรหัสผู้จำหน่าย"
-extern const QString GridNoRequisition;   // "กรุณาป้อนเลขที่ใบขอซื้อ"
-extern const QString GridNoTax;           // "ยังไม่ได้ระบุรหัสภาษี"
-extern const QString NoDefaultWarehouse;  // "Not Found Default Warehouse Code"
+extern const QString RequisitionGone; // "ไม่พบเลขที่ใบขอซื้อ หรือ ใบขอซื้อถูกนำไปใช้แล้ว"
+extern const QString RequisitionAgain; // "PR ใบนี้ถูกอ้างไปแล้ว ไม่สามารถอ้างซ้ำได้ครับ"
+extern const QString RequisitionVendor; // "ยังไม่กำหนดผู้จำหน่าย"
+extern const QString Received; // "รายการสั่งซื้ออ้างรับสินค้าแล้ว ไม่สามารถแก้ไขได้"
+extern const QString Referred; // "PO ถูกอ้างไปแล้ว\rCan not Modify"
+extern const QString GridNoVendor; // "ยังไม่ได้ระบุรหัสผู้จำหน่าย"
+extern const QString GridNoRequisition;  // "กรุณาป้อนเลขที่ใบขอซื้อ"
+extern const QString GridNoTax;          // "ยังไม่ได้ระบุรหัสภาษี"
+extern const QString NoDefaultWarehouse; // "Not Found Default Warehouse Code"
 QString requisitionCancelled(const QString& number);
 QString requisitionUsed(const QStringList& orderNumbers);
 QString overRequisition(double allowed);
@@ -166,8 +166,8 @@ private:
     OrderMode m_mode;
     std::unique_ptr<arithmetic::PackingSource> m_packing;
     std::unique_ptr<arithmetic::DocumentCalculator> m_calc;
-    QSet<qint64> m_requisitionLines;   // MemPorqDt
-    QStringList m_requisitionsAdded;   // PRDATA
+    QSet<qint64> m_requisitionLines; // MemPorqDt
+    QStringList m_requisitionsAdded; // PRDATA
     std::optional<std::pair<qint64, QString>> m_defaultWarehouse;
     bool m_warehouseLookedUp = false;
 };

@@ -964,27 +964,31 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
     {
         db::Transaction tx(db);
         auto idOf = [&](const QString& table, const QString& code) {
-            return Query(db, S("SELECT Id FROM %1 WHERE Code = :C").arg(table)).bind(S("C"), code).open().field(S("Id")).variant();
+            return Query(db, S("SELECT Id FROM %1 WHERE Code = :C").arg(table))
+                .bind(S("C"), code)
+                .open()
+                .field(S("Id"))
+                .variant();
         };
         const QVariant vendor = idOf(S("Vendor"), S("V001"));
         const QVariant tax = idOf(S("Tax"), S("V7"));
-        const QVariant thb = Query(db, S("SELECT MainCurrencyId FROM Config")).open().field(S("MainCurrencyId")).variant();
+        const QVariant thb =
+            Query(db, S("SELECT MainCurrencyId FROM Config")).open().field(S("MainCurrencyId")).variant();
         const QVariant wh = idOf(S("Warehouse"), S("WA999999"));
         const QString yy = QString::number(today.year() % 100).rightJustified(2, u'0');
         // (product, quantity, price); the order takes every line in full.
         const std::vector<std::tuple<const char*, double, double>> lines{
             {"P0001", 24, 5.5}, {"P0004", 10, 115}, {"P0005", 6, 45}, {"P0007", 16, 12}};
         struct Order {
-            const char* state;   // open, part, done, cancelled
+            const char* state; // open, part, done, cancelled
             int number;
         };
         int n = 0;
-        for (const Order& o : {Order{"open", 1}, Order{"part", 2}, Order{"done", 3}, Order{"cancelled", 4}, Order{"new", 5}}) {
+        for (const Order& o :
+             {Order{"open", 1}, Order{"part", 2}, Order{"done", 3}, Order{"cancelled", 4}, Order{"new", 5}}) {
             ++n;
-            // After the requisitions of each state the demo already has (RQ..01 to RQ..05).
-            const QString rqNo = S("RQ%1%2").arg(yy).arg(n + 10, 8, 10, QLatin1Char('0'));
-            // After the order the requisition demo made (PO..01).
-            const QString poNo = S("PO%1%2").arg(yy).arg(o.number + 1, 8, 10, QLatin1Char('0'));
+            const QString rqNo = S("RQ%1%2").arg(yy).arg(n, 8, 10, QLatin1Char('0'));
+            const QString poNo = S("PO%1%2").arg(yy).arg(o.number, 8, 10, QLatin1Char('0'));
             const QString state = QString::fromLatin1(o.state);
             const QDate date = today.addDays(-10 + n);
             double net = 0;
@@ -992,62 +996,121 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
                 net += qty * price;
             const double vat = std::round(net * 7) / 100;
             const bool ordered = state != u"new" && state != u"cancelled";
-            insertRow(db, S("PoRQHd"), {{S("DelFlag"), S("N")}, {S("PoRQType"), S("A")}, {S("PoRQNo"), rqNo},
-                                       {S("PoRQDate"), date.addDays(-2)}, {S("Vendor"), vendor}, {S("ShipDate"), date.addDays(7)},
-                                       {S("Reference"), S("ขอซื้อวัสดุสำนักงานประจำเดือน")}, {S("Remark"), S("ส่งที่คลังสำนักงานใหญ่")},
-                                       {S("TaxCode"), tax}, {S("TaxRate"), 7.0}, {S("Price_IE"), S("E")}, {S("TaxAmt"), net},
-                                       {S("NoTaxAmt"), 0.0}, {S("TaxCal"), vat}, {S("TaxTotal"), vat}, {S("Total"), net + vat},
-                                       {S("CurrencyId"), thb}, {S("Rate"), 1.0}, {S("Approved"), S("Y")},
-                                       {S("Clear"), ordered ? S("Y") : S("N")}, {S("ToBranchCode"), S("HQ")}});
+            insertRow(db, S("PoRQHd"),
+                      {{S("DelFlag"), S("N")},
+                       {S("PoRQType"), S("A")},
+                       {S("PoRQNo"), rqNo},
+                       {S("PoRQDate"), date.addDays(-2)},
+                       {S("Vendor"), vendor},
+                       {S("ShipDate"), date.addDays(7)},
+                       {S("Reference"), S("ขอซื้อวัสดุสำนักงานประจำเดือน")},
+                       {S("Remark"), S("ส่งที่คลังสำนักงานใหญ่")},
+                       {S("TaxCode"), tax},
+                       {S("TaxRate"), 7.0},
+                       {S("Price_IE"), S("E")},
+                       {S("TaxAmt"), net},
+                       {S("NoTaxAmt"), 0.0},
+                       {S("TaxCal"), vat},
+                       {S("TaxTotal"), vat},
+                       {S("Total"), net + vat},
+                       {S("CurrencyId"), thb},
+                       {S("Rate"), 1.0},
+                       {S("Approved"), S("Y")},
+                       {S("Clear"), ordered ? S("Y") : S("N")},
+                       {S("ToBranchCode"), S("HQ")}});
             const QVariant rq = lastId(db);
             QVariant po;
             if (state != u"new") {
                 const QString clear = state == u"part" ? S("P") : state == u"done" ? S("Y") : S("N");
-                insertRow(db, S("PoHd"), {{S("DelFlag"), state == u"cancelled" ? S("Y") : S("N")}, {S("PoType"), S("P")},
-                                          {S("PoNo"), poNo}, {S("PoDate"), date}, {S("Printed"), S("Y")}, {S("Vendor"), vendor},
-                                          {S("ShipDate"), date.addDays(7)}, {S("CreditDays"), 30},
-                                          {S("Reference"), S("ขอซื้อวัสดุสำนักงานประจำเดือน")}, {S("Remark"), S("ส่งที่คลังสำนักงานใหญ่")},
-                                          {S("TaxCode"), tax}, {S("TaxRate"), 7.0}, {S("Price_IE"), S("E")}, {S("TaxAmt"), net},
-                                          {S("NoTaxAmt"), 0.0}, {S("TaxCal"), vat}, {S("TaxTotal"), vat}, {S("Total"), net + vat},
-                                          {S("Clear"), clear}, {S("Posted"), S("N")}, {S("Imported"), S("N")},
-                                          {S("PaidType"), S("T")}, {S("Approved"), S("Y")}, {S("CanUseTax"), S("Y")},
-                                          {S("AttnName"), S("คุณสมศรี ใจงาม")}, {S("porqhd"), rq}, {S("SubType"), S("01")},
-                                          {S("CurrencyId"), thb}, {S("Rate"), 1.0}, {S("ToBranchCode"), S("HQ")},
-                                          {S("RemarkDel"), state == u"cancelled" ? QVariant(S("สั่งซ้ำกับใบสั่งซื้อเดิม")) : QVariant()}});
+                insertRow(db, S("PoHd"),
+                          {{S("DelFlag"), state == u"cancelled" ? S("Y") : S("N")},
+                           {S("PoType"), S("P")},
+                           {S("PoNo"), poNo},
+                           {S("PoDate"), date},
+                           {S("Printed"), S("Y")},
+                           {S("Vendor"), vendor},
+                           {S("ShipDate"), date.addDays(7)},
+                           {S("CreditDays"), 30},
+                           {S("Reference"), S("ขอซื้อวัสดุสำนักงานประจำเดือน")},
+                           {S("Remark"), S("ส่งที่คลังสำนักงานใหญ่")},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Price_IE"), S("E")},
+                           {S("TaxAmt"), net},
+                           {S("NoTaxAmt"), 0.0},
+                           {S("TaxCal"), vat},
+                           {S("TaxTotal"), vat},
+                           {S("Total"), net + vat},
+                           {S("Clear"), clear},
+                           {S("Posted"), S("N")},
+                           {S("Imported"), S("N")},
+                           {S("PaidType"), S("T")},
+                           {S("Approved"), S("Y")},
+                           {S("CanUseTax"), S("Y")},
+                           {S("AttnName"), S("คุณสมศรี ใจงาม")},
+                           {S("porqhd"), rq},
+                           {S("SubType"), S("01")},
+                           {S("CurrencyId"), thb},
+                           {S("Rate"), 1.0},
+                           {S("ToBranchCode"), S("HQ")},
+                           {S("RemarkDel"), state == u"cancelled" ? QVariant(S("สั่งซ้ำกับใบสั่งซื้อเดิม")) : QVariant()}});
                 po = lastId(db);
             }
             int rec = 0;
             for (const auto& [code, qty, price] : lines) {
                 ++rec;
                 const QVariant product = idOf(S("Product"), S(code));
-                const QVariant unit = Query(db, S("SELECT Id FROM ProductUnits WHERE Product = :P AND SmallUnitFlag = 'Y'"))
+                const QVariant unit = Query(db,
+                                            S("SELECT Id FROM ProductUnits WHERE Product = :P AND SmallUnitFlag = 'Y'"))
                                           .bind(S("P"), product)
                                           .open()
                                           .field(S("Id"))
                                           .variant();
-                insertRow(db, S("PoRQDt"), {{S("PoRQHd"), rq}, {S("PoRQRecNo"), rec}, {S("PoRQDate"), date.addDays(-2)},
-                                            {S("Product"), product}, {S("ProductUnits"), unit}, {S("Fraction"), 1.0},
-                                            {S("TaxCode"), tax}, {S("TaxRate"), 7.0}, {S("Quantity"), qty}, {S("Price"), price},
-                                            {S("ProductAmount"), qty * price}, {S("Total"), qty * price},
-                                            {S("ShipDate"), date.addDays(7)}, {S("Approved"), S("Y")},
-                                            {S("Clear"), ordered ? S("Y") : S("N")}});
+                insertRow(db, S("PoRQDt"),
+                          {{S("PoRQHd"), rq},
+                           {S("PoRQRecNo"), rec},
+                           {S("PoRQDate"), date.addDays(-2)},
+                           {S("Product"), product},
+                           {S("ProductUnits"), unit},
+                           {S("Fraction"), 1.0},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Quantity"), qty},
+                           {S("Price"), price},
+                           {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price},
+                           {S("ShipDate"), date.addDays(7)},
+                           {S("Approved"), S("Y")},
+                           {S("Clear"), ordered ? S("Y") : S("N")}});
                 const QVariant rqLine = lastId(db);
                 // A cancelled order keeps its header; its lines are gone.
                 if (!ordered)
                     continue;
                 const double received = state == u"done" ? qty : state == u"part" && rec <= 2 ? qty / 2 : 0;
-                insertRow(db, S("PoDt"), {{S("PoHd"), po}, {S("PoRecNo"), rec}, {S("PoDate"), date}, {S("Product"), product},
-                                          {S("ProductUnits"), unit}, {S("Fraction"), 1.0}, {S("TaxCode"), tax},
-                                          {S("TaxRate"), 7.0}, {S("Quantity"), qty}, {S("Price"), price},
-                                          {S("ProductAmount"), qty * price}, {S("Total"), qty * price},
-                                          {S("ShipDate"), date.addDays(7)}, {S("Warehouse"), wh}, {S("Received"), received},
-                                          {S("BackOrder"), qty - received}, {S("Clear"), received >= qty ? S("Y") : S("N")},
-                                          {S("PoRQDt"), rqLine}});
+                insertRow(db, S("PoDt"),
+                          {{S("PoHd"), po},
+                           {S("PoRecNo"), rec},
+                           {S("PoDate"), date},
+                           {S("Product"), product},
+                           {S("ProductUnits"), unit},
+                           {S("Fraction"), 1.0},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Quantity"), qty},
+                           {S("Price"), price},
+                           {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price},
+                           {S("ShipDate"), date.addDays(7)},
+                           {S("Warehouse"), wh},
+                           {S("Received"), received},
+                           {S("BackOrder"), qty - received},
+                           {S("Clear"), received >= qty ? S("Y") : S("N")},
+                           {S("PoRQDt"), rqLine}});
             }
         }
         // The series continues after the demo's own orders and requisitions.
-        Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PO-01'")).exec();
-        Query(db, S("UPDATE DocumentNo SET LastNo = 15 WHERE Code = 'PORQ-01'")).exec();
+        Query(db, S("UPDATE DocumentNo SET LastNo = 4 WHERE Code = 'PO-01'")).exec();
+        Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01'")).exec();
         tx.commit();
     }
     analyse(db);

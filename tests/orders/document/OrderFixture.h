@@ -9,8 +9,8 @@
 namespace meridox::test {
 
 struct RequisitionLine {
-    const char* product;   // product code
-    int fraction;          // the unit: 1 the small unit, else the unit of that fraction
+    const char* product; // product code
+    int fraction;        // the unit: 1 the small unit, else the unit of that fraction
     double quantity;
     bool approved = true;
 };
@@ -35,18 +35,22 @@ protected:
     std::vector<qint64> requisition(const QString& number, const std::vector<RequisitionLine>& lines,
                                     const QString& delFlag = QStringLiteral("N"))
     {
-        db::Query h(company(), S("INSERT INTO PoRQHd (DelFlag, PoRQType, PoRQNo, PoRQDate, Vendor, Reference, Remark, "
-                                 "Total, Rate, CurrencyId, Approved, Clear) VALUES (:Del, 'A', :No, :Date, :Vendor, "
-                                 "'ขอซื้อเพื่อใช้ในสำนักงาน', 'ด่วน', 1000, 1, :Cur, 'Y', 'N')"));
+        db::Query h(company(),
+                    S("INSERT INTO PoRQHd (DelFlag, PoRQType, PoRQNo, PoRQDate, Vendor, Reference, Remark, "
+                      "Total, Rate, CurrencyId, Approved, Clear) VALUES (:Del, 'A', :No, :Date, :Vendor, "
+                      "'ขอซื้อเพื่อใช้ในสำนักงาน', 'ด่วน', 1000, 1, :Cur, 'Y', 'N')"));
         h.bind(S("Del"), delFlag).bind(S("No"), number).bind(S("Date"), QDate(2026, 12, 10));
-        h.bind(S("Vendor"), idOf(S("Vendor"), S("V001"))).bind(S("Cur"), scalar(S("SELECT MainCurrencyId FROM Config")).variant()).exec();
+        h.bind(S("Vendor"), idOf(S("Vendor"), S("V001")))
+            .bind(S("Cur"), scalar(S("SELECT MainCurrencyId FROM Config")).variant())
+            .exec();
         const qint64 hd = scalar(S("SELECT Id FROM PoRQHd WHERE PoRQNo = '%1'").arg(number)).asInteger();
         std::vector<qint64> ids;
         int recNo = 0;
         for (const RequisitionLine& l : lines) {
-            db::Query d(company(), S("INSERT INTO PoRQDt (PoRQHd, PoRQRecNo, PoRQDate, Product, ProductUnits, Fraction, "
-                                     "Quantity, Price, Total, Approved, Clear) VALUES (:Hd, :Rec, :Date, :P, :U, :F, "
-                                     ":Q, 10, :T, :A, 'N')"));
+            db::Query d(company(),
+                        S("INSERT INTO PoRQDt (PoRQHd, PoRQRecNo, PoRQDate, Product, ProductUnits, Fraction, "
+                          "Quantity, Price, Total, Approved, Clear) VALUES (:Hd, :Rec, :Date, :P, :U, :F, "
+                          ":Q, 10, :T, :A, 'N')"));
             d.bind(S("Hd"), hd).bind(S("Rec"), ++recNo).bind(S("Date"), QDate(2026, 12, 10));
             d.bind(S("P"), idOf(S("Product"), S(l.product))).bind(S("U"), unitOf(l.product, l.fraction));
             d.bind(S("F"), l.fraction).bind(S("Q"), l.quantity).bind(S("T"), l.quantity * 10);

@@ -25,13 +25,12 @@ TEST(ApprovalRule, YesOnlyWhenAutomaticAndWithinTheLimit)
         double total, rate;
         const char* expected;
     } cases[] = {
-        {"Y", 50000.0, 1000, 35, "Y"},    // 35,000 in the main currency
-        {"Y", 50000.0, 2000, 35, "N"},    // 70,000
-        {"Y", 50000.0, 50000, 1, "Y"},    // exactly the limit
-        {"Y", QVariant(), 0.01, 1, "N"},  // no limit counts as 0
-        {"Y", QVariant(), 0, 1, "Y"},
-        {"N", 50000.0, 1, 1, "N"},        // every order waits for an approver
-        {"", 50000.0, 1, 1, "N"},         // never the setting's own empty value
+        {"Y", 50000.0, 1000, 35, "Y"},                              // 35,000 in the main currency
+        {"Y", 50000.0, 2000, 35, "N"},                              // 70,000
+        {"Y", 50000.0, 50000, 1, "Y"},                              // exactly the limit
+        {"Y", QVariant(), 0.01, 1, "N"},                            // no limit counts as 0
+        {"Y", QVariant(), 0, 1, "Y"},    {"N", 50000.0, 1, 1, "N"}, // every order waits for an approver
+        {"", 50000.0, 1, 1, "N"},                                   // never the setting's own empty value
     };
     for (const Case& c : cases)
         EXPECT_EQ(approvalFor(S(c.mode), c.limit, c.total, c.rate), S(c.expected))
@@ -43,7 +42,7 @@ TEST_P(Fixture, AnOrderFromARequisitionTakesItsOpenLinesAndClosesItWhenSaved)
     const auto rq = requisition(S("RQ-1"), {{"P0001", 1, 10}, {"P0002", 12, 2}, {"P0003", 1, 5, false}});
     auto o = orderFrom(S("RQ-1"));
     db::DataSet& ln = o->lines();
-    ASSERT_EQ(ln.recordCount(), 2);  // the unapproved line stays behind
+    ASSERT_EQ(ln.recordCount(), 2); // the unapproved line stays behind
     EXPECT_EQ(ln.field(0, S("PoRQDt")).asInteger(), rq[0]);
     EXPECT_EQ(ln.field(1, S("Fraction")).asFloat(), 12.0);
     EXPECT_EQ(o->header().field(S("Reference")).asString(), S("ขอซื้อเพื่อใช้ในสำนักงาน"));
@@ -58,15 +57,16 @@ TEST_P(Fixture, AnOrderFromARequisitionTakesItsOpenLinesAndClosesItWhenSaved)
     EXPECT_EQ(dt.field(0, S("Clear")).asString(), S("N"));
     EXPECT_EQ(dt.field(0, S("Received")).asFloat(), 0.0);
     EXPECT_EQ(dt.field(0, S("BackOrder")).asFloat(), 10.0);
-    EXPECT_EQ(dt.field(1, S("BackOrder")).asFloat(), 24.0);  // smallest units
+    EXPECT_EQ(dt.field(1, S("BackOrder")).asFloat(), 24.0); // smallest units
     EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S("Y"));
     EXPECT_EQ(clearOf(S("PoRQDt"), rq[1]), S("Y"));
     EXPECT_EQ(clearOf(S("PoRQDt"), rq[2]), S("N"));
-    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N"));  // its unapproved line is still open
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N")); // its unapproved line is still open
     EXPECT_EQ(scalar(S("SELECT Approved FROM PoHd")).asString(), S("Y"));
     EXPECT_TRUE(dialogs().shownInTransaction.isEmpty());
     // The purchase price of the units, in the order's currency.
-    EXPECT_EQ(scalar(S("SELECT PurcPriceBaht FROM ProductUnits WHERE Id = %1").arg(unitOf("P0001", 1))).asFloat(), 10.0);
+    EXPECT_EQ(scalar(S("SELECT PurcPriceBaht FROM ProductUnits WHERE Id = %1").arg(unitOf("P0001", 1))).asFloat(),
+              10.0);
 }
 
 TEST_P(Fixture, TheClearingScriptCountsSmallestUnitsAndReopensWhatTheOrderNoLongerHolds)
@@ -95,7 +95,8 @@ TEST_P(Fixture, TheClearingScriptCountsSmallestUnitsAndReopensWhatTheOrderNoLong
         c.edit(*o);
         saveOk(*o);
         EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S(c.lineClear)) << c.name;
-        EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd WHERE PoRQNo = '%1'").arg(no)).asString(), S(c.lineClear)) << c.name;
+        EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd WHERE PoRQNo = '%1'").arg(no)).asString(), S(c.lineClear))
+            << c.name;
     }
     // A product changed on a stored order drops its requisition line, which opens again.
     auto stored = std::make_unique<PurchaseOrder>(dm(), OrderMode{});
@@ -150,15 +151,15 @@ TEST_P(Fixture, ARequisitionIsRefusedWhenUsedCancelledTakenTwiceOrGone)
     o.startNew();
     o.open(QString());
     dialogs().clear();
-    EXPECT_FALSE(o.addRequisition(S("RQ-2")));  // no vendor yet
+    EXPECT_FALSE(o.addRequisition(S("RQ-2"))); // no vendor yet
     o.setVendor(idOf(S("Vendor"), S("V001")));
     EXPECT_FALSE(o.addRequisition(S("RQ-1")));
     EXPECT_FALSE(o.addRequisition(S("RQ-X")));
     EXPECT_FALSE(o.addRequisition(S("RQ-9")));
     EXPECT_TRUE(o.addRequisition(S("RQ-2")));
-    EXPECT_FALSE(o.addRequisition(S("RQ-2")));  // the same again: told, nothing changes
-    const QStringList expected{text::RequisitionVendor, text::requisitionUsed({taken}), text::requisitionCancelled(S("RQ-X")),
-                               text::RequisitionGone, text::RequisitionAgain};
+    EXPECT_FALSE(o.addRequisition(S("RQ-2"))); // the same again: told, nothing changes
+    const QStringList expected{text::RequisitionVendor, text::requisitionUsed({taken}),
+                               text::requisitionCancelled(S("RQ-X")), text::RequisitionGone, text::RequisitionAgain};
     EXPECT_EQ(dialogs().informations, expected);
     EXPECT_EQ(o.header().field(S("porqno")).asString(), S("RQ-2"));
 
@@ -175,7 +176,7 @@ TEST_P(Fixture, ARequisitionIsRefusedWhenUsedCancelledTakenTwiceOrGone)
 TEST_P(Fixture, AutomaticApprovalIsDecidedAtSaveAndAgainWhenAStoredOrderChanges)
 {
     config(S("PO_Approved = 'Y', PO_LimitAutoApproved = 120"));
-    requisition(S("RQ-1"), {{"P0001", 1, 10}});  // 107 with VAT
+    requisition(S("RQ-1"), {{"P0001", 1, 10}}); // 107 with VAT
     auto o = orderFrom(S("RQ-1"));
     saveOk(*o);
     const QString no = o->header().field(S("PoNo")).asString();
@@ -186,7 +187,7 @@ TEST_P(Fixture, AutomaticApprovalIsDecidedAtSaveAndAgainWhenAStoredOrderChanges)
         double quantity;
         const char* approved;
         const char* approver;
-    } steps[] = {{12, "N", ""}, {11, "Y", ""}};  // 128.40 is over the limit, 117.70 within
+    } steps[] = {{12, "N", ""}, {11, "Y", ""}}; // 128.40 is over the limit, 117.70 within
     for (const Step& s : steps) {
         PurchaseOrder e(dm(), OrderMode{});
         e.startNew();
@@ -247,7 +248,7 @@ TEST_P(Fixture, SaveAndDeleteAreRefusedWhenOthersReceivedPostedOrApprovedTheOrde
         {"Approved = 'Y', UserCodeApproved = 'MANEE'", document::kStaleDocumentMessage},
         {"RowVersion = RowVersion + 1", document::kStaleDocumentMessage},
     };
-    config(S("PO_LimitAutoApproved = 10"));  // saved waiting for approval
+    config(S("PO_LimitAutoApproved = 10")); // saved waiting for approval
     int n = 0;
     for (const Case& c : cases) {
         for (bool del : {false, true}) {
@@ -269,7 +270,7 @@ TEST_P(Fixture, SaveAndDeleteAreRefusedWhenOthersReceivedPostedOrApprovedTheOrde
             EXPECT_TRUE(dialogs().shownInTransaction.isEmpty());
             EXPECT_EQ(scalar(S("SELECT Quantity FROM PoDt WHERE PoHd = %1").arg(id)).asFloat(), 10.0);
             EXPECT_EQ(scalar(S("SELECT DelFlag FROM PoHd WHERE Id = %1").arg(id)).asString(), S("N"));
-            EXPECT_EQ(e.lines().field(0, S("Quantity")).asFloat(), 7.0);  // what was typed stays
+            EXPECT_EQ(e.lines().field(0, S("Quantity")).asFloat(), 7.0); // what was typed stays
         }
     }
 }
@@ -293,8 +294,8 @@ TEST_P(Fixture, CopyTakesTheCommercialContentOnly)
     EXPECT_EQ(hd.field(S("Vendor")).asInteger(), idOf(S("Vendor"), S("V001")));
     EXPECT_EQ(hd.field(S("Printed")).asString(), S("N"));
     EXPECT_EQ(hd.field(S("CheckShipCost")).asString(), S("N"));
-    for (const char* col : {"UserCodeApproved", "approve_name", "CheckInDate", "MrTaxNo", "MrTaxDate", "RemarkDel",
-                            "porqhd", "porqno"})
+    for (const char* col :
+         {"UserCodeApproved", "approve_name", "CheckInDate", "MrTaxNo", "MrTaxDate", "RemarkDel", "porqhd", "porqno"})
         EXPECT_TRUE(hd.field(S(col)).isNull()) << col;
     ASSERT_EQ(c.lines().recordCount(), 2);
     EXPECT_TRUE(c.lines().field(0, S("PoRQDt")).isNull());
@@ -354,7 +355,8 @@ TEST_P(Fixture, AProductComesByBarCodeOrCodeOnlyFromTheVendorWithItsDefaultPrice
         double price;
     } cases[] = {
         {"part source above 0", [] {}, partSource},
-        {"standard price", [&] { sql(S("UPDATE PartSource SET Price = 0, PriceBaht = 0 WHERE ProductUnits = %1").arg(pens)); }, 3.75},
+        {"standard price",
+         [&] { sql(S("UPDATE PartSource SET Price = 0, PriceBaht = 0 WHERE ProductUnits = %1").arg(pens)); }, 3.75},
         {"latest price only", [&] { config(S("PurchaseLastPriceOnly = 'Y'")); }, 3.5},
     };
     for (const Case& c : cases) {
@@ -368,7 +370,8 @@ TEST_P(Fixture, AProductComesByBarCodeOrCodeOnlyFromTheVendorWithItsDefaultPrice
     // A bar code brings its unit; a product of another vendor or an unknown code is refused without a word.
     ln.append();
     const int row = ln.recordCount() - 1;
-    const QString boxCode = scalar(S("SELECT BarCode FROM ProductUnits WHERE Id = %1").arg(unitOf("P0004", 5))).asString();
+    const QString boxCode = scalar(S("SELECT BarCode FROM ProductUnits WHERE Id = %1").arg(unitOf("P0004", 5)))
+                                .asString();
     o->assignBarCode(row, boxCode);
     EXPECT_EQ(ln.field(row, S("Fraction")).asFloat(), 5.0);
     EXPECT_EQ(ln.field(row, S("ProductCode")).asString(), S("P0004"));
@@ -385,14 +388,15 @@ TEST_P(Fixture, OrderingBeyondTheRequisitionWarnsWithWhatIsLeftAndKeepsTheQuanti
 {
     const auto rq = requisition(S("RQ-1"), {{"P0001", 1, 10}, {"P0002", 1, 24}});
     // An earlier order without a requisition link of its own already holds 4 of the first line.
-    sql(S("INSERT INTO PoHd (PoType, PoNo, Vendor, DelFlag) VALUES ('P', 'OLD-1', %1, 'N')").arg(idOf(S("Vendor"), S("V001"))));
+    sql(S("INSERT INTO PoHd (PoType, PoNo, Vendor, DelFlag) VALUES ('P', 'OLD-1', %1, 'N')")
+            .arg(idOf(S("Vendor"), S("V001"))));
     sql(S("INSERT INTO PoDt (PoHd, Product, ProductUnits, Fraction, Quantity, Price, PoRQDt) "
           "VALUES ((SELECT Id FROM PoHd WHERE PoNo = 'OLD-1'), %1, %2, 1, 4, 10, %3)")
             .arg(idOf(S("Product"), S("P0001")))
             .arg(unitOf("P0001", 1))
             .arg(rq[0]));
     auto o = orderFrom(S("RQ-1"));
-    ASSERT_EQ(o->lines().field(0, S("Quantity")).asFloat(), 6.0);  // what is still open
+    ASSERT_EQ(o->lines().field(0, S("Quantity")).asFloat(), 6.0); // what is still open
     o->lines().setField(1, S("ProductUnits"), unitOf("P0002", 12));
     o->lines().setField(1, S("Fraction"), 12);
     struct Case {
@@ -403,16 +407,16 @@ TEST_P(Fixture, OrderingBeyondTheRequisitionWarnsWithWhatIsLeftAndKeepsTheQuanti
         {0, 6, {}},
         {0, 7, text::overRequisition(6)},
         {1, 2, {}},
-        {1, 2.5, text::overRequisition(2)},  // 24 pieces are 2 boxes
+        {1, 2.5, text::overRequisition(2)}, // 24 pieces are 2 boxes
     };
     for (const Case& c : cases) {
-        o->setQuantity(c.row, c.quantity - 1);  // a change each time
+        o->setQuantity(c.row, c.quantity - 1); // a change each time
         dialogs().clear();
         o->setQuantity(c.row, c.quantity);
         EXPECT_EQ(dialogs().informations, c.warning.isEmpty() ? QStringList() : QStringList{c.warning}) << c.quantity;
         EXPECT_EQ(o->lines().field(c.row, S("Quantity")).asFloat(), c.quantity);
     }
-    saveOk(*o);  // a warning, never a refusal
+    saveOk(*o); // a warning, never a refusal
 }
 
 TEST_P(Fixture, SaveChecksComeInTheWindowsOrderWithTheFieldToMend)
@@ -420,7 +424,7 @@ TEST_P(Fixture, SaveChecksComeInTheWindowsOrderWithTheFieldToMend)
     requisition(S("RQ-1"), {{"P0001", 1, 10}});
     auto o = orderFrom(S("RQ-1"));
     struct Step {
-        std::function<void()> mend;  // mends the previous refusal
+        std::function<void()> mend; // mends the previous refusal
         QString message;
         const char* field;
     } steps[] = {
@@ -432,11 +436,12 @@ TEST_P(Fixture, SaveChecksComeInTheWindowsOrderWithTheFieldToMend)
          },
          text::NoVendor, "Vendor"},
         {[&] { o->header().setField(S("Vendor"), idOf(S("Vendor"), S("V001"))); }, text::NoRate, "CurrencyId"},
-        {[&] { o->header().setField(S("Rate"), 1.0); }, QString::fromUtf16(arithmetic::kDeliveryCostLimitMessage), "DeliveryCost"},
+        {[&] { o->header().setField(S("Rate"), 1.0); }, QString::fromUtf16(arithmetic::kDeliveryCostLimitMessage),
+         "DeliveryCost"},
         {[&] { o->header().setField(S("DeliveryCost"), 0.0); }, text::NoRequisition, "porqno"},
         {[&] {
              o->header().setField(S("porqhd"), scalar(S("SELECT Id FROM PoRQHd")).variant());
-             o->lines().setField(0, S("Product"), QVariant());  // dropped silently; then nothing is left
+             o->lines().setField(0, S("Product"), QVariant()); // dropped silently; then nothing is left
          },
          text::Incomplete, ""},
     };
