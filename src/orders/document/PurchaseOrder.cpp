@@ -358,7 +358,44 @@ bool PurchaseOrder::open(const QString& typedNumber)
     // Shown as the arithmetic computes it; nothing is written unless saved.
     if (found)
         binding().run([this](arithmetic::DocumentModel& m) { m_calc->OpenStoredDocument(m); });
+    m_shown.clear();
+    for (const db::DataSet* ds : {&header(), &lines()}) {
+        QVector<QVector<QVariant>> rows;
+        for (int r = 0; r < ds->recordCount(); ++r) {
+            QVector<QVariant> values;
+            for (int c = 0; c < ds->fieldNames().size(); ++c)
+                values << ds->value(r, c);
+            rows << values;
+        }
+        m_shown << rows;
+    }
     return found;
+}
+
+bool PurchaseOrder::changedSinceOpened() const
+{
+    if (!header().hasPendingChanges() && !lines().hasPendingChanges())
+        return false;
+    if (m_shown.size() != 2)
+        return true;
+    const auto same = [](const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() == b.isNull();
+        bool x = false, y = false;
+        const double u = a.toDouble(&x), v = b.toDouble(&y);
+        return x && y ? std::abs(u - v) < 1e-9 : a.toString() == b.toString();
+    };
+    int i = 0;
+    for (const db::DataSet* ds : {&header(), &lines()}) {
+        const auto& rows = m_shown[i++];
+        if (rows.size() != ds->recordCount())
+            return true;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size() && c < ds->fieldNames().size(); ++c)
+                if (!same(rows[r][c], ds->value(r, c)))
+                    return true;
+    }
+    return false;
 }
 
 bool PurchaseOrder::load(const QString& typedNumber)

@@ -77,6 +77,10 @@ public:
     // load(), then the stored order calculated as the arithmetic shows it
     // (the window's number exit does the same through its calculator).
     bool open(const QString& typedNumber);
+    // Something typed since the order was opened and not saved. Opening may
+    // write back what it shows (defaults, the arithmetic's figures), which is
+    // no change; a saved order has nothing pending.
+    bool changedSinceOpened() const;
     // What the state of the opened order tells the user (received, posted, approved).
     QStringList openMessages() const;
 
@@ -149,6 +153,8 @@ public:
     double lastPrice(qint64 unitId) const;
 
 private:
+    // Every value of header and lines as open() left them.
+    QVector<QVector<QVector<QVariant>>> m_shown;
     static document::DocumentKind orderKind(const OrderMode& mode);
     void defaults();
     qint64 vendor() const;

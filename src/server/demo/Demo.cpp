@@ -106,16 +106,20 @@ void seedConfigDatabase(Database& cfg)
         const char* name;
         int language;
         int group;
+        int poLevel; // the highest order amount level the user may approve (0: none)
     };
     const User users[] = {
-        {1, "ADMIN", "ผู้ดูแลระบบ", 1, 100},
-        {2, "SOMCHAI", "สมชาย ใจดี (จัดซื้อ)", 1, 101},
-        {3, "MANEE", "มานี รักงาน (ผู้อนุมัติ)", 1, 102},
-        {4, "JOHN", "John Smith", 2, 100},
+        {1, "ADMIN", "ผู้ดูแลระบบ", 1, 100, 3},
+        {2, "SOMCHAI", "สมชาย ใจดี (จัดซื้อ)", 1, 101, 0},
+        {3, "MANEE", "มานี รักงาน (ผู้อนุมัติ)", 1, 102, 2},
+        {4, "JOHN", "John Smith", 2, 100, 1},
     };
+    const auto level = [](const User& u, int n) { return S(u.poLevel >= n ? "Y" : "N"); };
     for (const User& u : users)
         insertRow(cfg, S("UserName"), {{S("Id"), u.id}, {S("Code"), S(u.code)}, {S("FullName"), S(u.name)},
-                                       {S("LanguageNo"), u.language}, {S("GroupId"), u.group}});
+                                       {S("LanguageNo"), u.language}, {S("GroupId"), u.group},
+                                       {S("Approve_PoLevel1"), level(u, 1)}, {S("Approve_PoLevel2"), level(u, 2)},
+                                       {S("Approve_PoLevel3"), level(u, 3)}});
     // The branches of the chain: the demo company's own, a franchise branch,
     // and the distribution centre, each with its company database.
     const std::tuple<const char*, const char*, const char*, const char*> branches[] = {
@@ -779,7 +783,7 @@ void seedDemoCompany(Database& db, QDate today)
                {S("AutoRunDocMonth"), S("N")}, {S("AutoGenGL"), S("N")}, {S("LockInputProject"), S("N")},
                {S("MrRefPO"), S("N")}, {S("EditPricePO"), S("Y")}, {S("PurchasePriceDecimal"), 2},
                {S("Purc_IE"), S("E")}, {S("Default_IE"), S("E")}, {S("PO_Approved"), S("Y")},
-               {S("PO_LimitAutoApproved"), 5000}, {S("PORQ_Approved"), S("Y")}, {S("SearchProductNo"), 1},
+               {S("PO_LimitAutoApproved"), 5000}, {S("PoAmountLevel1"), 10000}, {S("PoAmountLevel2"), 100000}, {S("PORQ_Approved"), S("Y")}, {S("SearchProductNo"), 1},
                {S("SearchProductMethod"), 1}, {S("DisplayFraction"), S("Y")}, {S("UnitLeft"), S("[")},
                {S("UnitRight"), S("]")}, {S("OnhandDecimal"), 0}, {S("purcunlockcredit"), S("N")},
                {S("SearchWHShowStock"), S("Y")}, {S("Islocation"), S("N")}});
