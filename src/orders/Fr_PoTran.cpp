@@ -5,6 +5,7 @@
 #include "data/units/QuantityTexts.h"
 #include "framework/DocPrint.h"
 #include "framework/DocumentWindow.h"
+#include "framework/ToolIcons.h"
 #include "framework/arithmetic/RoundDecimal.h"
 #include "framework/lookup/Fa_GetRemark.h"
 #include "framework/lookup/Fa_GetTaxCode.h"
@@ -12,8 +13,12 @@
 #include "framework/search/Fr_MemoLine.h"
 #include "framework/search/Fr_Search.h"
 #include "orders/Fr_LastPrice.h"
+#include "orders/document/OrderApproval.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
+#include "data/Installation.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
 
@@ -448,6 +453,17 @@ void TFrPoTran::build()
     PopLastPrice->addAction(S("ราคาซื้อล่าสุด"), this, [this] { LastPriceClick(); })->setObjectName(S("LastPrice"));
     PopLastPrice->addAction(S("ราคาล่าสุดไม่ระบุผู้ขาย"), this, [this] { N1Click(); })->setObjectName(S("N1"));
 
+    // Approval of a stored order waiting for a person (F9).
+    AcApprove = makeAction(S("AcApprove"), S("Approved"), S("อนุมัติ"), Qt::Key_F9);
+    connect(AcApprove, &QAction::triggered, this, [this] {
+        if (ui::commitPendingEdit(this))
+            AcApproveExecute();
+    });
+    AcApprove->setIcon(toolIcon(ToolPicture::Approve));
+    BApprove = addToolButton(S("BApprove"), AcApprove);
+    BApprove->hide();
+    AcApprove->setEnabled(false);
+
     // Window steps around the document.
     dw->guardPendingNumber({FaGetVendor1, FaGetVendor1->input(), PurcReqNo, Reference, ShipDate, AttnName});
     dw->onOpened = [this](bool found) { opened(found); };
@@ -585,6 +601,10 @@ void TFrPoTran::AcNewExecute()
     AcCopy->setVisible(true);
     AcCopy->setEnabled(true);
     AcPrint->setEnabled(false);
+    if (BApprove) {
+        BApprove->hide();
+        AcApprove->setEnabled(false);
+    }
     setStatusText(1, QString());
     LbBranchName->clear();
     m_showDiscAmt = false;
@@ -627,6 +647,38 @@ void TFrPoTran::opened(bool found)
     Reference->setFocus();
     if (FaGetVendor1->isEnabled())
         FaGetVendor1->input()->setFocus();
+    showApproval(found);
+    if (found)
+        m_order->markShown();
+}
+
+// The approve button: for a stored order outside check-in, to a user with the
+// right, while orders wait for a person and the order is not received.
+void TFrPoTran::showApproval(bool found)
+{
+    const bool approveMode = TDM::instance().config(S("PO_Approved")).asString().trimmed().toUpper() == u"N";
+    const bool may = found && !mode.CheckInMode && Session::current().Approve_PO && approveMode
+        && m_order->headerValue(S("Clear")).asString().trimmed().toUpper() != u"Y"
+        && m_order->headerValue(S("Clear")).asString().trimmed().toUpper() != u"P";
+    BApprove->setVisible(may);
+    AcApprove->setEnabled(may);
+    const bool approved = m_order->headerValue(S("Approved")).isYes();
+    AcApprove->setText(approved ? S("ยกเลิกอนุมัติ") : S("Approved"));
+    AcApprove->setToolTip(approved ? S("ยกเลิกอนุมัติ") : S("อนุมัติ"));
+}
+
+void TFrPoTran::AcApproveExecute()
+{
+    if (!AcApprove->isEnabled() || !BApprove->isVisible() || m_order->isNew())
+        return;
+    const document::Result r = orders::approveOrder(*m_order, isCentralServer());
+    if (r.outcome == document::Result::Failed) {
+        // The order stays on screen as it was; the error says why.
+        ui::Application::handleException(r.error);
+        return;
+    }
+    if (r.done())
+        AcNewExecute();
 }
 
 void TFrPoTran::refreshFooter()
@@ -970,7 +1022,27 @@ void TFrPoTran::AcPrintExecute()
     r.DocNo = m_order->headerValue(S("PoNo")).asString();
     r.DocYear = m_order->headerValue(S("PoDate")).asDate().year();
     r.PrintCode = m_order->documentCode();
-    ShowDocPrintForm(this, r);
+    // An order waiting for approval may ask for it from the print window.
+    if (!isCentralServer() && !m_order->headerValue(S("Approved")).isYes()) {
+        TDM& dm = TDM::instance();
+        const QString vendorCode = FaGetVendor1->code();
+        const Session& s = Session::current();
+        QString url;
+        if (s.configDatabase) {
+            db::Query u(s.configDatabase(), S("SELECT URLPoapporved FROM softwareconfig"));
+            u.open();
+            if (!u.isEmpty())
+                url = u.field(S("URLPoapporved")).asString();
+        }
+        r.ApproveRequest = true;
+        r.LineToken = dm.config(S("LineTokenPoApproveLevel1")).asString();
+        r.LineMessage = S(" ") + r.DocNo.trimmed() + S("\r\n  Vendor Code : ") + vendorCode.trimmed()
+            + S("\r\n  ยอดสั่งซื้อ : ") + formatNumber(m_order->headerValue(S("Total")).asFloat(), S("#,##0.00"))
+            + S("\r\n  วันที่ขออนุมัติ  :  ") + dm.ServerNow().date().toString(S("dd/MM/yyyy"))
+            + S("\r\n  User ที่ ขออนุมัติ  :   ") + s.UserCode + S("\r\n  รออนุมัติ \r\n") + url;
+    }
+    if (ShowDocPrintForm(this, r))
+        m_order->markPrinted();
 }
 
 void TFrPoTran::afterSaved()

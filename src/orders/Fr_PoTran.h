@@ -42,6 +42,8 @@ public:
     void AcNewExecute() override;
     void AcCopyExecute() override;
     void AcPrintExecute() override;
+    // Approve the stored order, or take its approval back (F9).
+    void AcApproveExecute();
 
     orders::PurchaseOrder& order() const { return *m_order; }
 
@@ -58,6 +60,9 @@ public:
     void PurcHistory(int row);
     void MenuItem1Click();
     void MenuItem2Click();
+
+    QAction* AcApprove = nullptr;
+    QToolButton* BApprove = nullptr;
 
     // Components by their names.
     QWidget* PnHeader = nullptr;
@@ -105,6 +110,7 @@ protected:
 
 private:
     void opened(bool found);
+    void showApproval(bool found);
     void refreshFooter();
     void fillSubTypes();
     void gridKeys();

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace meridox;
 
@@ -182,6 +183,44 @@ TEST_P(OrderWindowTest, RefusalsFocusTheirFieldAndF8DeletesWithItsReason)
     EXPECT_EQ(scalar(S("SELECT RemarkDel FROM PoHd")).asString(), S("ผู้ขายแจ้งยกเลิก"));
     EXPECT_EQ(count(S("PoDt")), 0);
     EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S("N"));
+}
+
+// F9 on a stored order waiting for a person: approved by a user of its level,
+// then a new order; printing an unapproved order offers the approval request.
+TEST_P(OrderWindowTest, F9ApprovesAStoredOrderAndPrintAsksForApproval)
+{
+    config(S("PO_Approved = 'N', PoAmountLevel1 = 10000, PoAmountLevel2 = 100000, "
+             "LineTokenPoApproveLevel1 = 'TOKEN1'"));
+    requisition(S("RQ2600000009"), {{"P0001", 1, 10}});
+    saveOk(*orderFrom(S("RQ2600000009")));
+    const QString number = scalar(S("SELECT PoNo FROM PoHd")).asString().trimmed();
+    Session& session = Session::current();
+    session.Approve_PO = true;
+    session.Approve_PoLevel1 = true;
+    session.UserCode = S("MANEE");
+    QList<DocPrintRequest> printed;
+    ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest& r) {
+        printed << r;
+        return true;
+    });
+    auto w = open();
+    type(focused(), number);
+    enter();
+    ASSERT_TRUE(w->BApprove->isVisible());
+    EXPECT_EQ(w->AcApprove->text(), S("Approved"));
+    QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].ApproveRequest);
+    EXPECT_EQ(printed[0].LineToken, S("TOKEN1"));
+    EXPECT_TRUE(printed[0].LineMessage.contains(S("รออนุมัติ")));
+    EXPECT_EQ(scalar(S("SELECT Printed FROM PoHd")).asString(), S("Y"));
+
+    dialogs().clear();
+    QTest::keyClick(focused(), Qt::Key_F9);
+    EXPECT_EQ(dialogs().questions, (QStringList{S("ตรวจสอบราคาเรียบร้อยแล้ว ?"), S("Confirm Approve ?")}));
+    EXPECT_EQ(scalar(S("SELECT Approved || '/' || UserCodeApproved FROM PoHd")).asString(), S("Y/MANEE"));
+    EXPECT_TRUE(w->order().isNew()); // a new order follows
+    EXPECT_FALSE(w->BApprove->isVisible());
 }
 
 TEST_P(OrderWindowTest, EarlierPricesAreChosenByDoubleClickNewestFirst)

@@ -358,6 +358,12 @@ bool PurchaseOrder::open(const QString& typedNumber)
     // Shown as the arithmetic computes it; nothing is written unless saved.
     if (found)
         binding().run([this](arithmetic::DocumentModel& m) { m_calc->OpenStoredDocument(m); });
+    markShown();
+    return found;
+}
+
+void PurchaseOrder::markShown()
+{
     m_shown.clear();
     for (const db::DataSet* ds : {&header(), &lines()}) {
         QVector<QVector<QVariant>> rows;
@@ -369,7 +375,13 @@ bool PurchaseOrder::open(const QString& typedNumber)
         }
         m_shown << rows;
     }
-    return found;
+}
+
+void PurchaseOrder::markPrinted()
+{
+    if (isNew())
+        return;
+    db::Query(database(), S("UPDATE PoHd SET Printed = 'Y' WHERE Id = :Id")).bind(S("Id"), state().id).exec();
 }
 
 bool PurchaseOrder::changedSinceOpened() const

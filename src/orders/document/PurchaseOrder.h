@@ -81,6 +81,11 @@ public:
     // write back what it shows (defaults, the arithmetic's figures), which is
     // no change; a saved order has nothing pending.
     bool changedSinceOpened() const;
+    // Takes what is shown now as the opened order (open() does; a window
+    // that fills more in after opening does again).
+    void markShown();
+    // The user printed the stored order: its printed flag, written at once.
+    void markPrinted();
     // What the state of the opened order tells the user (received, posted, approved).
     QStringList openMessages() const;
 
