@@ -34,6 +34,24 @@ bool branchIsFranchise()
     return !q.isEmpty() && q.field(QStringLiteral("Franchise")).isYes();
 }
 
+bool isCentralServer()
+{
+    const Session& s = Session::current();
+    if (!s.configDatabase)
+        return false;
+    db::Database& cfg = s.configDatabase();
+    if (cfg.engine() != db::Engine::PostgreSQL)
+        return false;
+    db::Query q(cfg, QStringLiteral("SELECT CentralServers FROM softwareconfig"));
+    q.open();
+    const QString host = cfg.server().host.trimmed();
+    for (int r = 0; r < q.recordCount(); ++r)
+        for (const QString& name : q.field(r, QStringLiteral("CentralServers")).asString().split(u','))
+            if (!name.trimmed().isEmpty() && name.trimmed().compare(host, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
 VendorRule VendorRule::forSession()
 {
     VendorRule r;

@@ -15,6 +15,12 @@ bool isInstallation(const QString& name);
 // configuration database's Branch.ServerName); false without such a branch.
 bool branchIsFranchise();
 
+// Whether the company lives on one of the installation's central servers
+// (softwareconfig.CentralServers, names separated by commas, compared with
+// the server's host without regard to case): there orders are approved
+// without amount levels and without chat notices. Never on the embedded server.
+bool isCentralServer();
+
 // Which vendors may be offered and typed. The search and the vendor field
 // ask the same rule, so a search never offers a vendor the field refuses.
 struct VendorRule {

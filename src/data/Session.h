@@ -31,6 +31,8 @@ struct Session {
     bool LanguageThai = true;
     bool Approve_PO = false;
     bool Approved_PORQ = false;
+    // The order amount levels the user may approve (the user's own row).
+    bool Approve_PoLevel1 = false, Approve_PoLevel2 = false, Approve_PoLevel3 = false;
     bool CanSeeCost = false;
     bool UserSeeImport = false;
     QString SavePrompt = QStringLiteral("จัดเก็บข้อมูล ?");

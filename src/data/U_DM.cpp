@@ -204,7 +204,11 @@ QString TDM::PadDocumentNo(const QString& typed, int length)
 
 int TDM::GetDocumentLength(const QString& code)
 {
-    const int year = config(S("RunYear")).asInt();
+    return GetDocumentLength(code, config(S("RunYear")).asInt());
+}
+
+int TDM::GetDocumentLength(const QString& code, int year)
+{
     Query conv(database(), S("SELECT d.DocumentLength, d.AutoRun FROM DocNoConvert c JOIN DocumentNo d ON c.DocumentNo = d.Id "
                              "WHERE c.Code = :Code AND c.DocYear = :Year"));
     conv.bind(S("Code"), code).bind(S("Year"), year).open();

@@ -62,6 +62,8 @@ public:
 
     // Numbering, periods, audit, time, ids.
     int GetDocumentLength(const QString& code);
+    // The series of `code` for `year` (GetDocumentLength above: Config.RunYear).
+    int GetDocumentLength(const QString& code, int year);
     QString NextDocumentNo(const QString& code, const QDate& date);
     bool CheckRunYear(const QDate& date);
     bool CheckPeriodOpen(const QDate& date);

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/LookupEdit.h"
 #include "server/schema/Schema.h"
 
 #include <QAction>
@@ -117,9 +118,14 @@ void DocumentWindow::NumberExit()
 {
     if (m_inNumberExit)
         return;
+    const QString typed = m_document->headerValue(m_document->kind().columns.number).asString();
+    if (canLeaveNumber && !canLeaveNumber(typed)) {
+        if (m_number)
+            m_number->setFocus();
+        return;
+    }
     m_inNumberExit = true;
     m_pending = false;
-    const QString typed = m_document->headerValue(m_document->kind().columns.number).asString();
     const bool found = m_document->load(typed);
     if (found && m_calculator)
         calculate([this](arithmetic::DocumentModel& m) { m_calculator->OpenStoredDocument(m); });
@@ -193,6 +199,13 @@ QWidget* DocumentWindow::controlOf(const QString& column) const
     for (ui::DbEdit* e : m_window->findChildren<ui::DbEdit*>())
         if (e->field().compare(column, Qt::CaseInsensitive) == 0 && e->isVisible() && e->isEnabled())
             return e;
+    // Lookup fields and lists bound to the column.
+    for (ui::LookupEdit* e : m_window->findChildren<ui::LookupEdit*>())
+        if (e->field().compare(column, Qt::CaseInsensitive) == 0 && e->isVisible() && e->isEnabled())
+            return e;
+    for (ui::DbComboBox* c : m_window->findChildren<ui::DbComboBox*>())
+        if (c->field().compare(column, Qt::CaseInsensitive) == 0 && c->isVisible() && c->isEnabled())
+            return c;
     for (QWidget* w : m_window->findChildren<QWidget*>())
         if (w->objectName().compare(column, Qt::CaseInsensitive) == 0 && w->isVisible() && w->isEnabled())
             return w;

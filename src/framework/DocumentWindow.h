@@ -55,6 +55,9 @@ public:
     std::function<void()> onSaved;          // after a save was committed (print window, then a new document)
     std::function<void()> onDeleted;        // after a delete was committed
     std::function<void()> onCalculated;     // after every calculation (footer labels)
+    // Asked before the number exit opens anything; false keeps the number
+    // pending and the focus in the number field (the window told the user why).
+    std::function<bool(const QString& typed)> canLeaveNumber;
 
     // A new, empty document with the number field enabled and focused.
     void New();

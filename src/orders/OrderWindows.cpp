@@ -1,12 +1,25 @@
 #include "orders/OrderWindows.h"
 
 #include "framework/WindowRegistry.h"
+#include "orders/Fr_PoTran.h"
 
 namespace meridox {
 
-// No order window is built yet: their menus open the plain working window.
+void registerOrderApprovalWindows();
+
 void registerOrderWindows()
 {
+    registerWindow(QStringLiteral("TFrPoTran"), [] {
+        auto* w = new TFrPoTran;
+        w->setWindowClass(QStringLiteral("TFrPoTran"));
+        return w;
+    });
+    registerWindow(QStringLiteral("TFrPoTran2"), [] {
+        auto* w = new TFrPoTran2;
+        w->setWindowClass(QStringLiteral("TFrPoTran2"));
+        return w;
+    });
+    registerOrderApprovalWindows();
 }
 
 } // namespace meridox

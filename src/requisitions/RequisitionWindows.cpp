@@ -1,12 +1,16 @@
 #include "requisitions/RequisitionWindows.h"
 
 #include "framework/WindowRegistry.h"
+#include "requisitions/Fr_PoRQTran.h"
 
 namespace meridox {
 
-// No requisition window is built yet: their menus open the plain working window.
+void registerRequisitionListWindows();
+
 void registerRequisitionWindows()
 {
+    registerWindow(QStringLiteral("TFrPoRQTran"), [] { return new TFrPoRQTran; });
+    registerRequisitionListWindows();
 }
 
 } // namespace meridox

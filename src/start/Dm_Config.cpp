@@ -143,6 +143,10 @@ void TDMConfig::CheckRight(int menuId, int userId)
     user.bind(S("uid"), userId).open();
     const int group = user.isEmpty() ? 0 : user.field(S("GroupId")).asInt();
     s.LanguageThai = !user.isEmpty() && user.field(S("LanguageNo")).asInt() == 1;
+    auto own = [&](const char* column) { return !user.isEmpty() && user.hasField(S(column)) && user.field(S(column)).isYes(); };
+    s.Approve_PoLevel1 = own("Approve_PoLevel1");
+    s.Approve_PoLevel2 = own("Approve_PoLevel2");
+    s.Approve_PoLevel3 = own("Approve_PoLevel3");
 
     // Every right but the menu's four comes from the group's own row.
     Query g(database(), S("SELECT * FROM UserName WHERE Id = :uid"));

@@ -1,6 +1,7 @@
 #include "framework/Fr_Form.h"
 #include "start/MenuDispatch.h"
 #include "start/Startup.h"
+#include "support/DemoServer.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,9 @@ const Row rows[] = {
 
 TEST(MenuDispatch, EveryMenuNumberOpensItsWindowInItsMode)
 {
+    // Windows of their own open their document on the company database.
+    test::DemoServer demo(db::Engine::SQLite);
+    demo.signIn();
     EXPECT_EQ(menuTable().size(), std::size(rows));
     for (const Row& r : rows) {
         const MenuEntry* e = findMenu(r.menu);
@@ -117,7 +121,7 @@ TEST(MenuDispatch, EveryMenuNumberOpensItsWindowInItsMode)
         EXPECT_EQ(e->auxiliaryClass, QString::fromUtf8(r.aux)) << r.menu;
         EXPECT_EQ(e->mode, expected(r)) << r.menu;
 
-        // Until a window of its own exists, the menu opens a working window carrying its class and mode.
+        // A menu opens its window (until it has one of its own, a working window carrying its class) in its mode.
         auto windows = createMenuWindows(*e);
         ASSERT_EQ(windows.size(), std::string(r.aux).empty() ? 1u : 2u) << r.menu;
         EXPECT_EQ(windows[0]->windowClass(), QString::fromUtf8(r.cls));

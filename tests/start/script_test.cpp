@@ -84,7 +84,7 @@ TEST_P(ScriptedRunTest, TheScriptAnswersDumpsAndEndsTheRun)
     ASSERT_EQ(windows.size(), 1);
     const QJsonObject window = windows[0].toObject();
     EXPECT_EQ(window[QStringLiteral("name")].toString(), QStringLiteral("TFrPoTran"));
-    EXPECT_EQ(window[QStringLiteral("title")].toString(), QString::fromUtf8("ใบสั่งซื้อสินค้า [6.0]"));
+    EXPECT_EQ(window[QStringLiteral("title")].toString(), QString::fromUtf8("ใบสั่งซื้อสินค้า [NORLA24.09.30]"));
     EXPECT_TRUE(window[QStringLiteral("visible")].toBool());
     EXPECT_TRUE(window[QStringLiteral("dataSets")].isArray());
     EXPECT_FALSE(findNode(window, QStringLiteral("Panel0"))[QStringLiteral("text")].toString().isEmpty());

@@ -59,7 +59,7 @@ const QString Today = QStringLiteral("11/12/2026");
 TEST_P(StartupTest, OpensTheTitledWindowOfTheMenu)
 {
     EXPECT_EQ(start({"2", "1", "demo", "0", "2", Today}), QStringLiteral("TFrPoTran"));
-    EXPECT_EQ(m_title, QString::fromUtf8("ใบสั่งซื้อสินค้า [6.0]"));
+    EXPECT_EQ(m_title, QString::fromUtf8("ใบสั่งซื้อสินค้า [NORLA24.09.30]"));
     EXPECT_EQ(Session::current().CompanyDbName, QStringLiteral("DEMO"));
     EXPECT_TRUE(m_demo->dialogs().all().isEmpty()) << m_demo->dialogs().all().join(u'|').toStdString();
 }

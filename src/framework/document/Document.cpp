@@ -79,6 +79,8 @@ Document::~Document() = default;
 QString Document::headerSql() const
 {
     const DocumentColumns& c = m_kind.columns;
+    if (!m_kind.headerSql.isEmpty())
+        return m_kind.headerSql;
     QString sql = S("SELECT * FROM %1 WHERE %2 = :GetNo").arg(c.headerTable, c.number);
     if (!c.kind.isEmpty())
         sql += S(" AND %1 = :GetType").arg(c.kind);
@@ -127,7 +129,8 @@ void Document::lookUpSeries()
         return;
     }
     TDM& dm = TDM::instance();
-    m_numberLength = dm.GetDocumentLength(m_seriesCode);
+    m_numberLength = m_kind.seriesYear ? dm.GetDocumentLength(m_seriesCode, m_kind.seriesYear(*this))
+                                       : dm.GetDocumentLength(m_seriesCode);
     m_autoNumber = dm.AutoRunFlag;
 }
 
@@ -208,6 +211,8 @@ bool Document::load(const QString& typedNumber)
     m_lines->open();
     for (auto& e : m_extras)
         e->open();
+    if (m_kind.afterLoad)
+        m_kind.afterLoad(*this, found);
     return found;
 }
 
@@ -388,7 +393,7 @@ void Document::audit(WriteContext& ctx, int action)
     TDM::instance().AddUserLog(action, action == TDM::LogAdd ? 0 : ctx.headerId, ctx.number);
 }
 
-Result Document::finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx)
+Result Document::finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx, bool markWritten)
 {
     std::vector<DataSet::Snapshot> before;
     const QList<DataSet*> sets = dataSets();
@@ -433,8 +438,9 @@ Result Document::finish(const std::function<void(WriteContext&)>& body, WriteCon
     }
     if (result.outcome == Result::Failed)
         return result;
-    for (DataSet* ds : sets)
-        ds->commitUpdates();
+    if (markWritten)
+        for (DataSet* ds : sets)
+            ds->commitUpdates();
     result.outcome = Result::Done;
     for (const QString& n : ctx.notices)
         ui::Dialogs::instance().information(n);
@@ -478,6 +484,26 @@ Result Document::save()
         m_state.version = version;
         m_state.periodLocked = locked;
     }
+    return result;
+}
+
+Result Document::act(const std::function<void(WriteContext&)>& body, int auditAction)
+{
+    if (isNew())
+        return {};
+    WriteContext ctx{*this};
+    ctx.headerId = m_state.id;
+    ctx.number = m_state.number;
+    Result result = finish(
+        [&](WriteContext& w) {
+            recheck(w, false);
+            body(w);
+            if (auditAction > 0)
+                audit(w, auditAction);
+        },
+        ctx, false);
+    if (result.done())
+        m_state.version += 1;
     return result;
 }
 

@@ -71,12 +71,13 @@ public:
     QList<db::DataSet*> dataSets();
 
     // A new, empty document: an empty header row, no lines, the series of
-    // the document code looked up.
-    void startNew();
+    // the document code looked up. A kind with state of its own beside the
+    // data sets (lists kept by the window) extends both.
+    virtual void startNew();
     // Opens the stored document of this number (padded to the series length
     // when the kind pads typed numbers). Returns true when one is stored;
     // otherwise the document stays new and takes the number.
-    bool load(const QString& typedNumber);
+    virtual bool load(const QString& typedNumber);
     // The header's value of a column (current row).
     db::Value headerValue(const QString& column) const;
 
@@ -101,6 +102,11 @@ public:
 
     Result save();
     Result remove();
+    // An action of the kind on the stored document (approval, say): one
+    // transaction that first re-checks what the user saw, then runs `body`,
+    // then writes the audit row `auditAction` (0: none). Refusals and errors
+    // roll back as in save().
+    Result act(const std::function<void(WriteContext&)>& body, int auditAction = 0);
 
 protected:
     DocumentKind& mutableKind() { return m_kind; }
@@ -113,7 +119,8 @@ private:
     void writeHeader(WriteContext& ctx);
     void writeLines(WriteContext& ctx);
     void audit(WriteContext& ctx, int action);
-    Result finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx);
+    // `markWritten`: the data sets' changes were written (save, delete); an action writes none of them.
+    Result finish(const std::function<void(WriteContext&)>& body, WriteContext& ctx, bool markWritten = true);
     void readState();
     QString headerSql() const;
 

@@ -75,10 +75,17 @@ struct DocumentKind {
     // Numbering: the series code of the document as it stands (e.g. "PO-" + SubType);
     // empty while it cannot be built yet (no subtype).
     std::function<QString(const Document&)> seriesCode;
+    // The year whose series numbers the document; default: Config.RunYear.
+    std::function<int(const Document&)> seriesYear;
     // Defaults of a new, empty header, set before its series is looked up.
     std::function<void(Document&)> onNew;
+    // After load(): whether a stored document was found (defaults, recalculation).
+    std::function<void(Document&, bool found)> afterLoad;
     // Typed numbers are trimmed and padded on the left to the series length.
     bool padTypedNumber = true;
+    // Header query (parameters :GetNo and :GetType); default: every column of
+    // the header table, a live document before a deleted one of the same number.
+    QString headerSql;
     // Line query; default: every column of the line table, in line-number order.
     QString lineSql;
     std::vector<ExtraSet> extras;

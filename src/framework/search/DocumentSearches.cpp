@@ -216,7 +216,8 @@ void requisitionRules(SearchSpec& s)
             c.query.where(QStringLiteral("h.Clear = 'Y' AND ") + open.arg(QStringLiteral("<=")));
         requisitionApproval(c, c.text(QStringLiteral("CbApproved")));
         if (c.flag(QStringLiteral("NoPurchaseOrder")))
-            c.query.where(QStringLiteral("NOT EXISTS (SELECT 1 FROM PoHd x WHERE x.porqhd = h.Id)"));
+            c.query.where(QStringLiteral(
+                "NOT EXISTS (SELECT 1 FROM PoHd x WHERE x.porqhd = h.Id AND COALESCE(x.DelFlag, 'N') <> 'Y')"));
         hideImportVendors(c, QStringLiteral("v"));
         if (lineRules)
             lineRules(c);

@@ -150,6 +150,7 @@ class DbComboBox : public QComboBox {
     Q_OBJECT
 public:
     DbComboBox(DataSource* source, const QString& field, const ValueMap& values, QWidget* parent = nullptr);
+    const QString& field() const { return m_field; }
 
 private:
     void load();

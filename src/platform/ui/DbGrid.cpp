@@ -199,6 +199,15 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::TextAlignmentRole:
         return col.kind == GridColumn::Number ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::CheckStateRole: {
+        if (col.kind != GridColumn::Check)
+            return {};
+        const int dc = m_grid->dataColumn(index.column());
+        if (dc < 0 || row >= ds.recordCount())
+            return {};
+        return ds.value(row, dc).toString().trimmed().compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0 ? Qt::Checked
+                                                                                                          : Qt::Unchecked;
+    }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         const auto& rule = role == Qt::BackgroundRole ? col.color : col.fontColor;
@@ -218,6 +227,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (role == Qt::EditRole)
         return v;
     switch (col.kind) {
+    case GridColumn::Check:
+        return QString();
     case GridColumn::Number:
         return fieldText(v, m_grid->cellKind(index.column()), col.picture());
     case GridColumn::Date:
@@ -236,18 +247,22 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || m_grid->isCellReadOnly(index.row(), index.column()))
+    if (!index.isValid() || m_grid->isCellReadOnly(index.row(), index.column()))
         return false;
+    const bool tick = m_grid->m_columns[index.column()].kind == GridColumn::Check;
+    if (role != (tick ? Qt::CheckStateRole : Qt::EditRole))
+        return false;
+    const QVariant stored = tick ? QVariant(value.toInt() == Qt::Checked ? QStringLiteral("Y") : QStringLiteral("N")) : value;
     db::DataSet& ds = m_source->dataSet();
     const int dc = m_grid->dataColumn(index.column());
     if (dc < 0 || index.row() >= ds.recordCount())
         return false;
-    if (sameFieldValue(ds.value(index.row(), dc), value, m_grid->cellKind(index.column())))
+    if (sameFieldValue(ds.value(index.row(), dc), stored, m_grid->cellKind(index.column())))
         return true;
     if (index.row() == m_grid->m_newLine)
         m_grid->m_newLineTouched = true;
     m_source->follow(index.row());
-    ds.setValue(index.row(), dc, value);
+    ds.setValue(index.row(), dc, stored);
     return true;
 }
 
@@ -255,7 +270,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.isValid() && !m_grid->isCellReadOnly(index.row(), index.column()))
-        f |= Qt::ItemIsEditable;
+        f |= m_grid->m_columns[index.column()].kind == GridColumn::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 

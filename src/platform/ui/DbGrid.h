@@ -32,7 +32,8 @@ QColor colorFromBgr(quint32 bgr);
 inline const QColor AlternateRowColor = colorFromBgr(16776176);
 
 struct GridColumn {
-    enum Kind { Text, Number, Date, Combo, Button };
+    // Check: a tick box storing "Y" or "N", flipped by a click on it or Space.
+    enum Kind { Text, Number, Date, Combo, Button, Check };
     QString field;
     QString title;
     int width = 80;

@@ -6,9 +6,11 @@
 #include "platform/os/Errors.h"
 #include "server/Installer.h"
 
+#include <cmath>
 #include <QHash>
 #include <QStringList>
 
+#include <cmath>
 #include <tuple>
 
 namespace meridox::server {
@@ -104,16 +106,20 @@ void seedConfigDatabase(Database& cfg)
         const char* name;
         int language;
         int group;
+        int poLevel; // the highest order amount level the user may approve (0: none)
     };
     const User users[] = {
-        {1, "ADMIN", "ผู้ดูแลระบบ", 1, 100},
-        {2, "SOMCHAI", "สมชาย ใจดี (จัดซื้อ)", 1, 101},
-        {3, "MANEE", "มานี รักงาน (ผู้อนุมัติ)", 1, 102},
-        {4, "JOHN", "John Smith", 2, 100},
+        {1, "ADMIN", "ผู้ดูแลระบบ", 1, 100, 3},
+        {2, "SOMCHAI", "สมชาย ใจดี (จัดซื้อ)", 1, 101, 0},
+        {3, "MANEE", "มานี รักงาน (ผู้อนุมัติ)", 1, 102, 2},
+        {4, "JOHN", "John Smith", 2, 100, 1},
     };
+    const auto level = [](const User& u, int n) { return S(u.poLevel >= n ? "Y" : "N"); };
     for (const User& u : users)
         insertRow(cfg, S("UserName"), {{S("Id"), u.id}, {S("Code"), S(u.code)}, {S("FullName"), S(u.name)},
-                                       {S("LanguageNo"), u.language}, {S("GroupId"), u.group}});
+                                       {S("LanguageNo"), u.language}, {S("GroupId"), u.group},
+                                       {S("Approve_PoLevel1"), level(u, 1)}, {S("Approve_PoLevel2"), level(u, 2)},
+                                       {S("Approve_PoLevel3"), level(u, 3)}});
     // The branches of the chain: the demo company's own, a franchise branch,
     // and the distribution centre, each with its company database.
     const std::tuple<const char*, const char*, const char*, const char*> branches[] = {
@@ -121,9 +127,11 @@ void seedConfigDatabase(Database& cfg)
         {"FR01", "สาขาแฟรนไชส์ บางนา", "Y", "FRANCHISE01"},
         {"DC001", "ศูนย์กระจายสินค้า", "N", "NORLA"},
     };
+    int branchNo = 0;
     for (const auto& [code, name, franchise, database] : branches)
         insertRow(cfg, S("Branch"),
-                  {{S("BranchCode"), S(code)},
+                  {{S("BranchNo"), ++branchNo},
+                   {S("BranchCode"), S(code)},
                    {S("BranchName"), S(name)},
                    {S("StopDataBase"), S("N")},
                    {S("Franchise"), S(franchise)},
@@ -578,8 +586,10 @@ void seedDemoCompany(Database& db, QDate today)
         const char* name;
         const char* location;
     };
-    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"}, {"WH02", "คลังสาขาบางนา", "N"}, {"WH03", "คลังสินค้าเสีย", "N"},
-                             {"L01", "ชั้นวาง A1", "Y"}};
+    // WA999999 and WG999999 receive what the branch buys itself and what comes from the centre.
+    const Wh warehouses[] = {{"WH01", "คลังสินค้าหลัก", "N"},     {"WH02", "คลังสาขาบางนา", "N"},
+                             {"WH03", "คลังสินค้าเสีย", "N"},     {"L01", "ชั้นวาง A1", "Y"},
+                             {"WA999999", "คลังรับซื้อตรง", "N"}, {"WG999999", "คลังรับจากศูนย์กระจาย", "N"}};
     int mainWh = 0;
     for (const Wh& w : warehouses) {
         insertRow(db, S("Warehouse"), {{S("Code"), S(w.code)}, {S("Name"), S(w.name)}, {S("IsLocation"), S(w.location)},
@@ -720,19 +730,41 @@ void seedDemoCompany(Database& db, QDate today)
                    {S("CostMoving"), p.price},
                    {S("BuyingCode"), p.code == QLatin1String("P0022") ? S("Inactive") : S("Active")},
                    {S("ProductGroup"), pgroup},
-                   {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()}});
+                   {S("Remark"), S(p.kind) == QLatin1String("P") ? S("สินค้าหลัก") : QString()},
+                   // Water is ordered in whole cases of 12; plywood is priced by its area.
+                   {S("MinOrderPack"), p.code == QLatin1String("P0012") ? QVariant(1) : QVariant()},
+                   {S("MinOrderPcsCase"), p.code == QLatin1String("P0012") ? QVariant(12) : QVariant()},
+                   {S("PriceByVolumn"), p.code == QLatin1String("P0021") ? S("Y") : S("N")},
+                   {S("Size_W"), p.code == QLatin1String("P0021") ? QVariant(122.0) : QVariant()},
+                   {S("Size_L"), p.code == QLatin1String("P0021") ? QVariant(244.0) : QVariant()}});
         const int productId = lastId(db);
         productIds.insert(S(p.code), productId);
         const QString bar = QStringLiteral("885%1").arg(n, 10, 10, QLatin1Char('0'));
-        insertRow(db, S("ProductUnits"), {{S("Product"), productId}, {S("UnitName"), S(p.small)}, {S("UnitDesc"), S(p.small)},
-                                          {S("Fraction"), 1}, {S("BarCode"), bar + u'1'}, {S("PurcFlag"), S("Y")},
-                                          {S("SaleFlag"), S("Y")}, {S("StockUnitFlag"), S("Y")}, {S("SmallUnitFlag"), S("Y")},
-                                          {S("PurcPrice"), p.price}});
+        insertRow(db, S("ProductUnits"),
+                  {{S("Product"), productId},
+                   {S("UnitName"), S(p.small)},
+                   {S("UnitDesc"), S(p.small)},
+                   {S("Fraction"), 1},
+                   {S("BarCode"), bar + u'1'},
+                   {S("PurcFlag"), S("Y")},
+                   {S("SaleFlag"), S("Y")},
+                   {S("StockUnitFlag"), S("Y")},
+                   {S("SmallUnitFlag"), S("Y")},
+                   {S("PurcPrice"), p.price},
+                   {S("PurcPriceBaht"), p.price}});
         if (p.fraction > 1)
             insertRow(db, S("ProductUnits"),
-                      {{S("Product"), productId}, {S("UnitName"), S(p.big)}, {S("UnitDesc"), S(p.big)}, {S("Fraction"), p.fraction},
-                       {S("BarCode"), bar + u'2'}, {S("PurcFlag"), S("Y")}, {S("SaleFlag"), S("N")}, {S("StockUnitFlag"), S("N")},
-                       {S("SmallUnitFlag"), S("N")}, {S("PurcPrice"), p.price * p.fraction}});
+                      {{S("Product"), productId},
+                       {S("UnitName"), S(p.big)},
+                       {S("UnitDesc"), S(p.big)},
+                       {S("Fraction"), p.fraction},
+                       {S("BarCode"), bar + u'2'},
+                       {S("PurcFlag"), S("Y")},
+                       {S("SaleFlag"), S("N")},
+                       {S("StockUnitFlag"), S("N")},
+                       {S("SmallUnitFlag"), S("N")},
+                       {S("PurcPrice"), p.price * p.fraction},
+                       {S("PurcPriceBaht"), p.price * p.fraction}});
         if (S(p.kind) == QLatin1String("P"))
             insertRow(db, S("ProductOnHand"), {{S("product"), productId}, {S("warehouse"), mainWh}, {S("balanceyear"), year},
                                                {S("quantity"), 10.0 * n}});
@@ -751,10 +783,149 @@ void seedDemoCompany(Database& db, QDate today)
                {S("AutoRunDocMonth"), S("N")}, {S("AutoGenGL"), S("N")}, {S("LockInputProject"), S("N")},
                {S("MrRefPO"), S("N")}, {S("EditPricePO"), S("Y")}, {S("PurchasePriceDecimal"), 2},
                {S("Purc_IE"), S("E")}, {S("Default_IE"), S("E")}, {S("PO_Approved"), S("Y")},
-               {S("PO_LimitAutoApproved"), 5000}, {S("PORQ_Approved"), S("Y")}, {S("SearchProductNo"), 1},
+               {S("PO_LimitAutoApproved"), 5000}, {S("PoAmountLevel1"), 10000}, {S("PoAmountLevel2"), 100000}, {S("PORQ_Approved"), S("Y")}, {S("SearchProductNo"), 1},
                {S("SearchProductMethod"), 1}, {S("DisplayFraction"), S("Y")}, {S("UnitLeft"), S("[")},
                {S("UnitRight"), S("]")}, {S("OnhandDecimal"), 0}, {S("purcunlockcredit"), S("N")},
                {S("SearchWHShowStock"), S("Y")}, {S("Islocation"), S("N")}});
+    tx.commit();
+}
+
+void seedDemoRequisitions(Database& db, QDate today)
+{
+    db::Transaction tx(db);
+    auto id = [&db](const QString& sql) {
+        Query q(db, sql);
+        q.open();
+        return q.isEmpty() ? 0 : q.rowValues(0).value(0).toInt();
+    };
+    const int vendor = id(S("SELECT Id FROM Vendor WHERE Code = 'V001'"));
+    const int tax = id(S("SELECT Id FROM Tax WHERE Code = 'V7'"));
+    const int thb = id(S("SELECT Id FROM Misc WHERE GroupCode = 'CURRENCY' AND Code = 'THB'"));
+    const int wh = id(S("SELECT Id FROM Warehouse WHERE Code = 'WA999999'"));
+    const QString yy = QString::number(today.year() % 100).rightJustified(2, u'0');
+    // (number suffix, approved, cleared, cancelled, referred to by an order, remark)
+    struct Rq {
+        int no;
+        const char* approved;
+        const char* clear;
+        const char* del;
+        bool ordered;
+        const char* remark;
+    };
+    const Rq rqs[] = {
+        {1, "N", "N", "N", false, "รออนุมัติ: เครื่องเขียนประจำเดือน"},
+        {2, "Y", "N", "N", false, "อนุมัติแล้ว: กระดาษสำหรับฝ่ายบัญชี"},
+        {3, "Y", "N", "N", true, "ออกใบสั่งซื้อแล้ว"},
+        {4, "Y", "Y", "N", false, "ล้างใบขอซื้อแล้ว"},
+        {5, "N", "N", "Y", false, "ยกเลิก: ขอซื้อซ้ำ"},
+    };
+    // Pens by the box of 12 and reams of paper, at the vendor's list price, prices before VAT.
+    const std::tuple<const char*, const char*, double, double> items[] = {
+        {"P0001", "กล่อง", 2, 66.0}, {"P0004", "รีม", 10, 115.0}, {"P0007", "แถว", 3, 96.0}};
+    for (const Rq& r : rqs) {
+        const QString number = S("RQ%1%2").arg(yy).arg(90000000 + r.no, 8, 10, QLatin1Char('0'));
+        const QDate date = today.addDays(-10 + 2 * r.no);
+        double sum = 0;
+        for (const auto& [code, unit, qty, price] : items)
+            sum += qty * price;
+        const double vat = std::round(sum * 7) / 100;
+        insertRow(db, S("PoRQHd"),
+                  {{S("DelFlag"), S(r.del)},
+                   {S("PoRQType"), S("A")},
+                   {S("PoRQNo"), number},
+                   {S("PoRQDate"), date},
+                   {S("Vendor"), vendor},
+                   {S("ShipDate"), date.addDays(7)},
+                   {S("CreditDays"), 30},
+                   {S("Reference"), S("ฝ่ายจัดซื้อ")},
+                   {S("Remark"), S(r.remark)},
+                   {S("TaxCode"), tax},
+                   {S("TaxRate"), 7.0},
+                   {S("Price_IE"), S("E")},
+                   {S("TaxAmt"), sum},
+                   {S("NoTaxAmt"), 0.0},
+                   {S("TaxCal"), vat},
+                   {S("TaxTotal"), vat},
+                   {S("Total"), sum + vat},
+                   {S("Clear"), S(r.clear)},
+                   {S("Posted"), S("N")},
+                   {S("Imported"), S("N")},
+                   {S("Approved"), S(r.approved)},
+                   {S("canusetax"), S("Y")},
+                   {S("SubType"), S("01")},
+                   {S("ToBranchCode"), S("HQ")},
+                   {S("CurrencyId"), thb},
+                   {S("Rate"), 1.0},
+                   {S("RemarkDel"), *r.del == 'Y' ? QVariant(S("ขอซื้อซ้ำกับใบก่อนหน้า")) : QVariant()}});
+        const int hd = lastId(db);
+        int line = 0;
+        for (const auto& [code, unit, qty, price] : items) {
+            Query u(db,
+                    S("SELECT u.Id, u.Fraction, u.Product FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
+                      "WHERE p.Code = :Code AND u.UnitName = :Unit"));
+            u.bind(S("Code"), S(code)).bind(S("Unit"), S(unit)).open();
+            insertRow(db, S("PoRQDt"),
+                      {{S("PoRQHd"), hd},
+                       {S("PoRQRecNo"), ++line},
+                       {S("PoRQDate"), date},
+                       {S("Product"), u.field(S("Product")).variant()},
+                       {S("ProductUnits"), u.field(S("Id")).variant()},
+                       {S("Fraction"), u.field(S("Fraction")).asFloat()},
+                       {S("TaxCode"), tax},
+                       {S("TaxRate"), 7.0},
+                       {S("Quantity"), qty},
+                       {S("Price"), price},
+                       {S("DiscountAmt"), 0.0},
+                       {S("ProductAmount"), qty * price},
+                       {S("Total"), qty * price},
+                       {S("ShipDate"), date.addDays(7)},
+                       {S("Warehouse"), wh},
+                       {S("Received"), 0.0},
+                       {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
+                       {S("Clear"), S(r.clear)},
+                       {S("ClearRemark"), *r.clear == 'Y' ? QVariant(S("Clear Data")) : QVariant()},
+                       {S("Approved"), S(r.approved)}});
+            if (r.ordered && line == 1) {
+                const int rqLine = lastId(db);
+                const QString po = S("PO%1%2").arg(yy).arg(90000001, 8, 10, QLatin1Char('0'));
+                insertRow(db, S("PoHd"),
+                          {{S("DelFlag"), S("N")},
+                           {S("PoType"), S("P")},
+                           {S("PoNo"), po},
+                           {S("PoDate"), date.addDays(1)},
+                           {S("Vendor"), vendor},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Price_IE"), S("E")},
+                           {S("TaxAmt"), qty * price},
+                           {S("TaxCal"), std::round(qty * price * 7) / 100},
+                           {S("TaxTotal"), std::round(qty * price * 7) / 100},
+                           {S("Total"), qty * price + std::round(qty * price * 7) / 100},
+                           {S("Clear"), S("N")},
+                           {S("Posted"), S("N")},
+                           {S("Approved"), S("Y")},
+                           {S("porqhd"), hd},
+                           {S("SubType"), S("01")},
+                           {S("ToBranchCode"), S("HQ")}});
+                insertRow(db, S("PoDt"),
+                          {{S("PoHd"), lastId(db)},
+                           {S("PoRecNo"), 1},
+                           {S("PoDate"), date.addDays(1)},
+                           {S("Product"), u.field(S("Product")).variant()},
+                           {S("ProductUnits"), u.field(S("Id")).variant()},
+                           {S("Fraction"), u.field(S("Fraction")).asFloat()},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Quantity"), qty},
+                           {S("Price"), price},
+                           {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price},
+                           {S("Warehouse"), wh},
+                           {S("BackOrder"), qty * u.field(S("Fraction")).asFloat()},
+                           {S("PoRQDt"), rqLine}});
+            }
+        }
+    }
     tx.commit();
 }
 
@@ -789,6 +960,165 @@ void createDemoServer(const db::ServerName& server, QDate today)
     }
     Database::close(S("install-config"));
     Database::close(S("install-company"));
+}
+
+void seedDemoOrders(const db::ServerName& server, QDate today)
+{
+    Database& db = Database::open(S("install-orders"), server, S("DEMO"));
+    {
+        db::Transaction tx(db);
+        auto idOf = [&](const QString& table, const QString& code) {
+            return Query(db, S("SELECT Id FROM %1 WHERE Code = :C").arg(table))
+                .bind(S("C"), code)
+                .open()
+                .field(S("Id"))
+                .variant();
+        };
+        const QVariant vendor = idOf(S("Vendor"), S("V001"));
+        const QVariant tax = idOf(S("Tax"), S("V7"));
+        const QVariant thb =
+            Query(db, S("SELECT MainCurrencyId FROM Config")).open().field(S("MainCurrencyId")).variant();
+        const QVariant wh = idOf(S("Warehouse"), S("WA999999"));
+        const QString yy = QString::number(today.year() % 100).rightJustified(2, u'0');
+        // (product, quantity, price); the order takes every line in full.
+        const std::vector<std::tuple<const char*, double, double>> lines{
+            {"P0001", 24, 5.5}, {"P0004", 10, 115}, {"P0005", 6, 45}, {"P0007", 16, 12}};
+        struct Order {
+            const char* state; // open, part, done, cancelled
+            int number;
+        };
+        int n = 0;
+        for (const Order& o :
+             {Order{"open", 1}, Order{"part", 2}, Order{"done", 3}, Order{"cancelled", 4}, Order{"new", 5}}) {
+            ++n;
+            const QString rqNo = S("RQ%1%2").arg(yy).arg(n, 8, 10, QLatin1Char('0'));
+            const QString poNo = S("PO%1%2").arg(yy).arg(o.number, 8, 10, QLatin1Char('0'));
+            const QString state = QString::fromLatin1(o.state);
+            const QDate date = today.addDays(-10 + n);
+            double net = 0;
+            for (const auto& [code, qty, price] : lines)
+                net += qty * price;
+            const double vat = std::round(net * 7) / 100;
+            const bool ordered = state != u"new" && state != u"cancelled";
+            insertRow(db, S("PoRQHd"),
+                      {{S("DelFlag"), S("N")},
+                       {S("PoRQType"), S("A")},
+                       {S("PoRQNo"), rqNo},
+                       {S("PoRQDate"), date.addDays(-2)},
+                       {S("Vendor"), vendor},
+                       {S("ShipDate"), date.addDays(7)},
+                       {S("Reference"), S("ขอซื้อวัสดุสำนักงานประจำเดือน")},
+                       {S("Remark"), S("ส่งที่คลังสำนักงานใหญ่")},
+                       {S("TaxCode"), tax},
+                       {S("TaxRate"), 7.0},
+                       {S("Price_IE"), S("E")},
+                       {S("TaxAmt"), net},
+                       {S("NoTaxAmt"), 0.0},
+                       {S("TaxCal"), vat},
+                       {S("TaxTotal"), vat},
+                       {S("Total"), net + vat},
+                       {S("CurrencyId"), thb},
+                       {S("Rate"), 1.0},
+                       {S("Approved"), S("Y")},
+                       {S("Clear"), ordered ? S("Y") : S("N")},
+                       {S("ToBranchCode"), S("HQ")}});
+            const QVariant rq = lastId(db);
+            QVariant po;
+            if (state != u"new") {
+                const QString clear = state == u"part" ? S("P") : state == u"done" ? S("Y") : S("N");
+                insertRow(db, S("PoHd"),
+                          {{S("DelFlag"), state == u"cancelled" ? S("Y") : S("N")},
+                           {S("PoType"), S("P")},
+                           {S("PoNo"), poNo},
+                           {S("PoDate"), date},
+                           {S("Printed"), S("Y")},
+                           {S("Vendor"), vendor},
+                           {S("ShipDate"), date.addDays(7)},
+                           {S("CreditDays"), 30},
+                           {S("Reference"), S("ขอซื้อวัสดุสำนักงานประจำเดือน")},
+                           {S("Remark"), S("ส่งที่คลังสำนักงานใหญ่")},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Price_IE"), S("E")},
+                           {S("TaxAmt"), net},
+                           {S("NoTaxAmt"), 0.0},
+                           {S("TaxCal"), vat},
+                           {S("TaxTotal"), vat},
+                           {S("Total"), net + vat},
+                           {S("Clear"), clear},
+                           {S("Posted"), S("N")},
+                           {S("Imported"), S("N")},
+                           {S("PaidType"), S("T")},
+                           {S("Approved"), S("Y")},
+                           {S("CanUseTax"), S("Y")},
+                           {S("AttnName"), S("คุณสมศรี ใจงาม")},
+                           {S("porqhd"), rq},
+                           {S("SubType"), S("01")},
+                           {S("CurrencyId"), thb},
+                           {S("Rate"), 1.0},
+                           {S("ToBranchCode"), S("HQ")},
+                           {S("RemarkDel"), state == u"cancelled" ? QVariant(S("สั่งซ้ำกับใบสั่งซื้อเดิม")) : QVariant()}});
+                po = lastId(db);
+            }
+            int rec = 0;
+            for (const auto& [code, qty, price] : lines) {
+                ++rec;
+                const QVariant product = idOf(S("Product"), S(code));
+                const QVariant unit = Query(db,
+                                            S("SELECT Id FROM ProductUnits WHERE Product = :P AND SmallUnitFlag = 'Y'"))
+                                          .bind(S("P"), product)
+                                          .open()
+                                          .field(S("Id"))
+                                          .variant();
+                insertRow(db, S("PoRQDt"),
+                          {{S("PoRQHd"), rq},
+                           {S("PoRQRecNo"), rec},
+                           {S("PoRQDate"), date.addDays(-2)},
+                           {S("Product"), product},
+                           {S("ProductUnits"), unit},
+                           {S("Fraction"), 1.0},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Quantity"), qty},
+                           {S("Price"), price},
+                           {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price},
+                           {S("ShipDate"), date.addDays(7)},
+                           {S("Approved"), S("Y")},
+                           {S("Clear"), ordered ? S("Y") : S("N")}});
+                const QVariant rqLine = lastId(db);
+                // A cancelled order keeps its header; its lines are gone.
+                if (!ordered)
+                    continue;
+                const double received = state == u"done" ? qty : state == u"part" && rec <= 2 ? qty / 2 : 0;
+                insertRow(db, S("PoDt"),
+                          {{S("PoHd"), po},
+                           {S("PoRecNo"), rec},
+                           {S("PoDate"), date},
+                           {S("Product"), product},
+                           {S("ProductUnits"), unit},
+                           {S("Fraction"), 1.0},
+                           {S("TaxCode"), tax},
+                           {S("TaxRate"), 7.0},
+                           {S("Quantity"), qty},
+                           {S("Price"), price},
+                           {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price},
+                           {S("ShipDate"), date.addDays(7)},
+                           {S("Warehouse"), wh},
+                           {S("Received"), received},
+                           {S("BackOrder"), qty - received},
+                           {S("Clear"), received >= qty ? S("Y") : S("N")},
+                           {S("PoRQDt"), rqLine}});
+            }
+        }
+        // The series continues after the demo's own orders and requisitions.
+        Query(db, S("UPDATE DocumentNo SET LastNo = 4 WHERE Code = 'PO-01'")).exec();
+        Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01'")).exec();
+        tx.commit();
+    }
+    analyse(db);
+    Database::close(S("install-orders"));
 }
 
 namespace {

@@ -32,8 +32,20 @@ void createLargeCompany(const db::ServerName& server, int products = 100000, int
 void seedConfigDatabase(db::Database& cfg);
 void registerCompany(db::Database& cfg, int companyId, const QString& code, const QString& databaseName,
                      const QString& thaiName, int runYear);
+// Requisitions of the demo company in each state: awaiting approval, approved,
+// taken up by an order, cleared and cancelled (RQyy90000001 to 5, and the order
+// POyy90000001, numbers far above what the series draw, which are left as they
+// are). The server tool's demo has them.
+void seedDemoRequisitions(db::Database& company, QDate today);
 // Fills a fresh company database with the demo masters for `today`.
 void seedDemoCompany(db::Database& company, QDate today);
+
+// Adds to the demo company DEMO what a buyer finds on the first day: the
+// receiving warehouses of direct and distribution-centre deliveries, approved
+// requisitions (one still to order), and purchase orders in each state:
+// open, partly received, received and cancelled. The tool's demo command
+// runs it after createDemoServer; test servers start without documents.
+void seedDemoOrders(const db::ServerName& server, QDate today = QDate::currentDate());
 
 // Gathers the planner's statistics, so look-ups use their indexes from the first query.
 void analyse(db::Database& db);

@@ -37,6 +37,10 @@ UpgradeScript configSqlUpdate()
     s.push_back(addColumn("UserName", flag("UserSeeCost")));
     // The installation's chat notice endpoint.
     s.push_back(addColumn("softwareconfig", text("ChatNotifyUrl", 255)));
+    // The installation's central servers (names separated by commas).
+    s.push_back(addColumn("softwareconfig", text("CentralServers", 255)));
+    // The order of the branches in the requisition's destination list.
+    s.push_back(addColumn("Branch", integer("BranchNo")));
     return {"SQLUpdate", std::move(s)};
 }
 

@@ -65,9 +65,13 @@ int main(int argc, char** argv)
         server::registerProcedures();
         const db::ServerName target = db::ServerName::parse(args[2]);
         const QDate today = server::serverToday();
-        if (args[1] == QLatin1String("demo"))
+        if (args[1] == QLatin1String("demo")) {
             server::createDemoServer(target, today);
-        else
+            server::seedDemoRequisitions(
+                db::Database::open(QStringLiteral("demo-documents"), target, QStringLiteral("DEMO")), today);
+            db::Database::close(QStringLiteral("demo-documents"));
+            server::seedDemoOrders(target, today);
+        } else
             server::createLargeCompany(target, 100000, 2000, 20, today);
         std::printf("meridox-server: %s company created on %s for %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",
                     qPrintable(target.describe()), qPrintable(today.toString(QStringLiteral("dd/MM/yyyy"))));

@@ -1,0 +1,1054 @@
+#include "orders/Fr_PoTran.h"
+
+#include "data/Session.h"
+#include "data/U_DM.h"
+#include "data/units/QuantityTexts.h"
+#include "framework/DocPrint.h"
+#include "framework/DocumentWindow.h"
+#include "framework/ToolIcons.h"
+#include "framework/arithmetic/RoundDecimal.h"
+#include "framework/lookup/Fa_GetRemark.h"
+#include "framework/lookup/Fa_GetTaxCode.h"
+#include "framework/lookup/Fa_GetVendor.h"
+#include "framework/search/Fr_MemoLine.h"
+#include "framework/search/Fr_Search.h"
+#include "orders/Fr_LastPrice.h"
+#include "orders/document/OrderApproval.h"
+#include "platform/db/Query.h"
+#include "platform/dialogs/Dialogs.h"
+#include "data/Installation.h"
+#include "platform/text/NumberFormat.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace meridox {
+
+using ui::GridColumn;
+
+#define S QStringLiteral
+
+namespace {
+
+ui::DbEdit* numberEdit(ui::DataSource* src, const QString& field, QWidget* parent,
+                       const QString& picture = S("#,##0.00"))
+{
+    auto* e = new ui::DbEdit(src, field, parent);
+    e->setObjectName(field);
+    e->setKind(ui::FieldKind::Number);
+    e->setDisplayFormat(picture);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+// The price picture by Config.PurchasePriceDecimal (3 when empty).
+QString pricePicture()
+{
+    const db::Value d = TDM::instance().config(S("PurchasePriceDecimal"));
+    const int decimals = d.isNull() ? 3 : d.asInt();
+    return decimals > 0 ? S("#,##0.") + QString(decimals, u'0') : S("#,##0");
+}
+
+bool bothRequisitionApprovalsOff()
+{
+    TDM& dm = TDM::instance();
+    return dm.config(S("PORQ_Approved")).asString().trimmed() == u"N"
+        && dm.config(S("PORQ_ApprovedDT")).asString().trimmed() == u"N";
+}
+
+} // namespace
+
+TFrPoTran::TFrPoTran(QWidget* parent) : TFrForm(parent)
+{
+    delete BChgCode;
+    BChgCode = nullptr;
+}
+
+TFrPoTran::~TFrPoTran()
+{
+    // No focus change reaches the window while its fields go, and leaving
+    // the number field as it goes opens nothing.
+    disconnect(m_focusWatch);
+    if (FaGetDocNo1)
+        FaGetDocNo1->blockSignals(true);
+    if (DocumentWindow* dw = documentWindow()) {
+        dw->onOpened = nullptr;
+        dw->onSaved = nullptr;
+        dw->onCalculated = nullptr;
+    }
+}
+
+QLabel* TFrPoTran::label(const QString& name)
+{
+    auto* l = new QLabel(PnHeader);
+    l->setObjectName(name);
+    return l;
+}
+
+void TFrPoTran::addHeaderFields(QGridLayout*, int) {}
+
+// The window is made once its mode is known: the order's kind is its mode.
+void TFrPoTran::build()
+{
+    m_built = true;
+    orders::OrderMode om;
+    om.DocKind = mode.DocKind.isEmpty() ? S("P") : mode.DocKind;
+    om.ShowMeasure = mode.ShowMeasure;
+    om.RequireProject = mode.RequireProject;
+    om.CheckInMode = mode.CheckInMode;
+    auto doc = std::make_unique<orders::PurchaseOrder>(TDM::instance().database(), om);
+    m_order = doc.get();
+    setDocument(std::move(doc));
+    DocumentWindow* dw = documentWindow();
+    dw->setCalculator(m_order->makeCalculator());
+    ui::DataSource* DHd = dw->header();
+    ui::DataSource* DDt = dw->lines();
+
+    auto* main = new QVBoxLayout(m_client);
+    main->setContentsMargins(4, 4, 4, 4);
+    main->setSpacing(4);
+    PnHeader = new QFrame(m_client);
+    PnHeader->setObjectName(S("PnHeader"));
+    static_cast<QFrame*>(PnHeader)->setFrameShape(QFrame::StyledPanel);
+    auto* g = new QGridLayout(PnHeader);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+
+    // Row 0: number, date, subtype, branch.
+    LbDocNo = label(S("LbDocNo"));
+    FaGetDocNo1 = new ui::DbEdit(DHd, S("PoNo"), PnHeader);
+    FaGetDocNo1->setObjectName(S("FaGetDocNo1"));
+    FaGetDocNo1->setUpperCase(true);
+    FaGetDocNo1->setFixedWidth(130);
+    dw->setNumberEdit(FaGetDocNo1);
+    BtSearchNo = new QPushButton(S("..."), PnHeader);
+    BtSearchNo->setObjectName(S("BtSearchNo"));
+    BtSearchNo->setFixedWidth(26);
+    BtSearchNo->setFocusPolicy(Qt::NoFocus);
+    BtSearchNo->setToolTip(S("ค้นหาเลขที่เอกสาร"));
+    connect(BtSearchNo, &QPushButton::clicked, this, [this] { BtSearchNoClick(); });
+    LbDate = label(S("LbDate"));
+    FaGetDate1 = new ui::DbDateEdit(DHd, S("PoDate"), PnHeader);
+    FaGetDate1->setObjectName(S("FaGetDate1"));
+    FaGetDate1->setFixedWidth(100);
+    LbSubType = label(S("LbSubType"));
+    GetSubType = new QComboBox(PnHeader);
+    GetSubType->setObjectName(S("GetSubType"));
+    GetSubType->setMinimumWidth(150);
+    LbBranch = label(S("LbBranch"));
+    ui::ValueMap branches;
+    if (Session::current().configDatabase) {
+        db::Query b(Session::current().configDatabase(),
+                    S("SELECT BranchCode, BranchName FROM Branch ORDER BY BranchCode"));
+        b.open();
+        for (int r = 0; r < b.recordCount(); ++r)
+            branches.append(
+                {b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchCode")).asString().trimmed()});
+        for (int r = 0; r < b.recordCount(); ++r)
+            m_branchNames.insert(b.field(r, S("BranchCode")).asString().trimmed(),
+                                 b.field(r, S("BranchName")).asString().trimmed());
+    }
+    ToBranchCode = new ui::DbComboBox(DHd, S("ToBranchCode"), branches, PnHeader);
+    ToBranchCode->setObjectName(S("ToBranchCode"));
+    ToBranchCode->setMinimumWidth(80);
+    LbBranchName = label(S("LbBranchName"));
+    auto* noBox = new QHBoxLayout;
+    noBox->setSpacing(2);
+    noBox->addWidget(FaGetDocNo1);
+    noBox->addWidget(BtSearchNo);
+    g->addWidget(LbDocNo, 0, 0);
+    g->addLayout(noBox, 0, 1);
+    g->addWidget(LbDate, 0, 2);
+    g->addWidget(FaGetDate1, 0, 3);
+    g->addWidget(LbSubType, 0, 4);
+    g->addWidget(GetSubType, 0, 5);
+    g->addWidget(LbBranch, 0, 6);
+    auto* branchBox = new QHBoxLayout;
+    branchBox->addWidget(ToBranchCode);
+    branchBox->addWidget(LbBranchName, 1);
+    g->addLayout(branchBox, 0, 7, 1, 3);
+
+    // Row 1: vendor; requisition.
+    FaGetVendor1 = new lookup::TFaGetVendor(DHd, PnHeader, S("Vendor"));
+    FaGetVendor1->setObjectName(S("FaGetVendor1"));
+    g->addWidget(FaGetVendor1, 1, 0, 1, 6);
+    LbPurcReqNo = label(S("LbPurcReqNo"));
+    PurcReqNo = new ui::DbEdit(DHd, S("porqno"), PnHeader);
+    PurcReqNo->setObjectName(S("PurcReqNo"));
+    PurcReqNo->setUpperCase(true);
+    PurcReqNo->setFixedWidth(120);
+    BSearchRequest = new QPushButton(S("..."), PnHeader);
+    BSearchRequest->setObjectName(S("BSearchRequest"));
+    BSearchRequest->setFixedWidth(26);
+    BSearchRequest->setFocusPolicy(Qt::NoFocus);
+    BSearchRequest->setToolTip(S("ค้นหาเลขที่เอกสาร"));
+    connect(BSearchRequest, &QPushButton::clicked, this, [this] { BSearchRequestClick(); });
+    LbPurcReqDate = label(S("LbPurcReqDate"));
+    PurcReqDate = new ui::DbDateEdit(DHd, S("porqdate"), PnHeader);
+    PurcReqDate->setObjectName(S("PurcReqDate"));
+    PurcReqDate->setReadOnly(true);
+    PurcReqDate->setFocusPolicy(Qt::NoFocus);
+    PurcReqDate->setFixedWidth(100);
+    auto* rqBox = new QHBoxLayout;
+    rqBox->setSpacing(2);
+    rqBox->addWidget(PurcReqNo);
+    rqBox->addWidget(BSearchRequest);
+    rqBox->addStretch(1);
+    g->addWidget(LbPurcReqNo, 1, 6);
+    g->addLayout(rqBox, 1, 7);
+    g->addWidget(LbPurcReqDate, 1, 8);
+    g->addWidget(PurcReqDate, 1, 9);
+
+    // Row 2: paid type, price type, VAT code, currency and rate.
+    LbPaidType = label(S("LbPaidType"));
+    const ui::ValueMap paid = Session::current().LanguageThai
+        ? ui::ValueMap{{S("เงินสด"), S("C")}, {S("เช็ค"), S("Q")}, {S("โอนเงิน"), S("T")}}
+        : ui::ValueMap{{S("Cash"), S("C")}, {S("Cheque"), S("Q")}, {S("Bank transfer"), S("T")}};
+    PaidType = new ui::DbComboBox(DHd, S("PaidType"), paid, PnHeader);
+    PaidType->setObjectName(S("PaidType"));
+    PaidType->setEnabled(false);
+    LbPriceIE = label(S("LbPriceIE"));
+    Price_IE = new ui::DbComboBox(DHd, S("Price_IE"),
+                                  Session::current().LanguageThai
+                                      ? ui::ValueMap{{S("แยก VAT"), S("E")}, {S("รวม VAT"), S("I")}}
+                                      : ui::ValueMap{{S("Exclude VAT"), S("E")}, {S("Include VAT"), S("I")}},
+                                  PnHeader);
+    Price_IE->setObjectName(S("Price_IE"));
+    Price_IE->setEnabled(false);
+    FaGetTaxCode1 = new lookup::TFaGetTaxCode(DHd, S("TaxCode"), PnHeader);
+    FaGetTaxCode1->setObjectName(S("FaGetTaxCode1"));
+    FaGetTaxCode1->RateField = S("TaxRate");
+    connect(FaGetTaxCode1, &lookup::TFaGetTaxCode::exited, this, [this] {
+        m_order->headerChanged(S("TaxCode"));
+        refreshFooter();
+    });
+    ui::ValueMap currencies;
+    db::DataSet& cur = TDM::instance().QMiscCurrency();
+    for (int r = 0; r < cur.recordCount(); ++r)
+        currencies.append({cur.field(r, S("Code")).asString().trimmed(), cur.field(r, S("Id")).variant()});
+    MainCurrency = new ui::DbComboBox(DHd, S("CurrencyId"), currencies, PnHeader);
+    MainCurrency->setObjectName(S("MainCurrency"));
+    connect(MainCurrency, &QComboBox::activated, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            m_order->headerChanged(S("CurrencyId"));
+            refreshFooter();
+        });
+    });
+    LbRate = label(S("LbRate"));
+    Rate = numberEdit(DHd, S("Rate"), PnHeader, S("#,##0.0000"));
+    Rate->setReadOnly(true);
+    Rate->setFocusPolicy(Qt::NoFocus);
+    Rate->setFixedWidth(80);
+    g->addWidget(LbPaidType, 2, 0);
+    g->addWidget(PaidType, 2, 1);
+    g->addWidget(LbPriceIE, 2, 2);
+    g->addWidget(Price_IE, 2, 3);
+    g->addWidget(FaGetTaxCode1, 2, 4, 1, 2);
+    g->addWidget(MainCurrency, 2, 6);
+    auto* rateBox = new QHBoxLayout;
+    rateBox->addWidget(LbRate);
+    rateBox->addWidget(Rate);
+    rateBox->addStretch(1);
+    g->addLayout(rateBox, 2, 7, 1, 3);
+
+    // Row 3: reference, ship date, credit.
+    LbReference = label(S("LbReference"));
+    Reference = new ui::DbEdit(DHd, S("Reference"), PnHeader);
+    Reference->setObjectName(S("Reference"));
+    LbShipDate = label(S("LbShipDate"));
+    ShipDate = new ui::DbDateEdit(DHd, S("ShipDate"), PnHeader);
+    ShipDate->setObjectName(S("ShipDate"));
+    ShipDate->setFixedWidth(100);
+    LbCredit = label(S("LbCredit"));
+    CreditDays = numberEdit(DHd, S("CreditDays"), PnHeader, S("0"));
+    CreditDays->setReadOnly(true);
+    CreditDays->setFocusPolicy(Qt::NoFocus);
+    CreditDays->setFixedWidth(50);
+    LbDays = label(S("LbDays"));
+    g->addWidget(LbReference, 3, 0);
+    g->addWidget(Reference, 3, 1, 1, 3);
+    g->addWidget(LbShipDate, 3, 4);
+    g->addWidget(ShipDate, 3, 5);
+    g->addWidget(LbCredit, 3, 6);
+    auto* creditBox = new QHBoxLayout;
+    creditBox->addWidget(CreditDays);
+    creditBox->addWidget(LbDays);
+    creditBox->addStretch(1);
+    g->addLayout(creditBox, 3, 7);
+
+    // Row 4: remark, contact.
+    FaGetRemark1 = new lookup::TFaGetRemark(DHd, S("Remark"), PnHeader);
+    FaGetRemark1->setObjectName(S("FaGetRemark1"));
+    FaGetRemark1->RemarkGroup = S("REM_PURC");
+    LbAttn = label(S("LbAttn"));
+    AttnName = new ui::DbEdit(DHd, S("AttnName"), PnHeader);
+    AttnName->setObjectName(S("AttnName"));
+    g->addWidget(FaGetRemark1, 4, 0, 1, 6);
+    g->addWidget(LbAttn, 4, 6);
+    g->addWidget(AttnName, 4, 7, 1, 3);
+    addHeaderFields(g, headerRows());
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(9, 1);
+    main->addWidget(PnHeader);
+
+    DgDt = new ui::DbGrid(DDt, m_client);
+    DgDt->setObjectName(S("DgDt"));
+    main->addWidget(DgDt, 1);
+    // Keys go to the grid while it or one of its cell editors has the focus.
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const bool wasIn = old && (old == DgDt || DgDt->isAncestorOf(old));
+        const bool isIn = now && (now == DgDt || DgDt->isAncestorOf(now));
+        if (isIn && !wasIn)
+            QTimer::singleShot(0, this, [this] { DgDtEnter(); });
+        else if (wasIn && !isIn)
+            setKeyPreview(true);
+    });
+
+    // Footer: bill discounts, the line buttons, the totals.
+    auto* footer = new QWidget(m_client);
+    footer->setObjectName(S("PnFooter"));
+    auto* fl = new QHBoxLayout(footer);
+    fl->setContentsMargins(0, 0, 0, 0);
+    GbDiscount = new QGroupBox(footer);
+    GbDiscount->setObjectName(S("GbDiscount"));
+    auto* dg = new QGridLayout(GbDiscount);
+    dg->setVerticalSpacing(2);
+    LbDiscName = new QLabel(GbDiscount);
+    LbDiscRate = new QLabel(GbDiscount);
+    LbDiscAmt = new QLabel(GbDiscount);
+    dg->addWidget(LbDiscName, 0, 0);
+    dg->addWidget(LbDiscRate, 0, 1);
+    dg->addWidget(LbDiscAmt, 0, 2);
+    for (int i = 0; i < 3; ++i) {
+        DiscName[i] = new ui::DbEdit(DHd, S("DiscName%1").arg(i + 1), GbDiscount);
+        DiscName[i]->setObjectName(S("DiscName%1").arg(i + 1));
+        DiscRate[i] = numberEdit(DHd, S("DiscRate%1").arg(i + 1), GbDiscount);
+        DiscRate[i]->setFixedWidth(60);
+        DiscAmt[i] = numberEdit(DHd, S("DiscAmt%1").arg(i + 1), GbDiscount);
+        DiscAmt[i]->setFixedWidth(90);
+        for (ui::DbEdit* e : {DiscName[i], DiscRate[i], DiscAmt[i]})
+            connect(e, &ui::DbEdit::exited, this, [this, e](const QVariant& old) {
+                if (old != m_order->headerValue(e->field()).variant()) {
+                    m_order->headerChanged(e->field());
+                    refreshFooter();
+                }
+            });
+        dg->addWidget(DiscName[i], i + 1, 0);
+        dg->addWidget(DiscRate[i], i + 1, 1);
+        dg->addWidget(DiscAmt[i], i + 1, 2);
+    }
+    fl->addWidget(GbDiscount, 3);
+
+    GbDetail = new QGroupBox(footer);
+    GbDetail->setObjectName(S("GbDetail"));
+    auto* dl = new QVBoxLayout(GbDetail);
+    BtDeleteLine = new QPushButton(GbDetail);
+    BtDeleteLine->setObjectName(S("BtDeleteLine"));
+    BtDeleteLine->setFocusPolicy(Qt::NoFocus);
+    connect(BtDeleteLine, &QPushButton::clicked, this, [this] { BtDeleteLineClick(); });
+    BtDisc = new QPushButton(GbDetail);
+    BtDisc->setObjectName(S("BtDisc"));
+    BtDisc->setFocusPolicy(Qt::NoFocus);
+    connect(BtDisc, &QPushButton::pressed, this, [this] {
+        m_showDiscAmt = true;
+        SetDgDtColumn();
+    });
+    connect(BtDisc, &QPushButton::released, this, [this] {
+        m_showDiscAmt = false;
+        SetDgDtColumn();
+    });
+    LbSumDisc = new QLabel(GbDetail);
+    LbSumDisc->setObjectName(S("LbSumDisc"));
+    LbAmountProduct = new QLabel(GbDetail);
+    LbAmountProduct->setObjectName(S("LbAmountProduct"));
+    LbDeliveryCost = new QLabel(GbDetail);
+    DeliveryCost = numberEdit(DHd, S("DeliveryCost"), GbDetail);
+    DeliveryCost->setFixedWidth(100);
+    connect(DeliveryCost, &ui::DbEdit::exited, this, [this](const QVariant& old) {
+        if (old != m_order->headerValue(S("DeliveryCost")).variant()) {
+            m_order->headerChanged(S("DeliveryCost"));
+            refreshFooter();
+        }
+    });
+    auto* dcBox = new QHBoxLayout;
+    dcBox->addWidget(LbDeliveryCost);
+    dcBox->addWidget(DeliveryCost);
+    dl->addWidget(BtDeleteLine);
+    dl->addWidget(BtDisc);
+    dl->addLayout(dcBox);
+    dl->addWidget(LbSumDisc);
+    dl->addWidget(LbAmountProduct);
+    fl->addWidget(GbDetail, 2);
+
+    GbTotal = new QGroupBox(footer);
+    GbTotal->setObjectName(S("GbTotal"));
+    auto* tg = new QGridLayout(GbTotal);
+    tg->setVerticalSpacing(2);
+    LbTaxAmt = new QLabel(GbTotal);
+    LbNoTaxAmt = new QLabel(GbTotal);
+    LbTaxTotal = new QLabel(GbTotal);
+    LbTotal = new QLabel(GbTotal);
+    TaxAmt = numberEdit(DHd, S("TaxAmt"), GbTotal);
+    NoTaxAmt = numberEdit(DHd, S("NoTaxAmt"), GbTotal);
+    TaxTotal = numberEdit(DHd, S("TaxTotal"), GbTotal);
+    Total = numberEdit(DHd, S("Total"), GbTotal);
+    for (ui::DbEdit* e : {TaxAmt, NoTaxAmt, Total}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(TaxTotal, &ui::DbEdit::exited, this, [this](const QVariant& old) {
+        if (old != m_order->headerValue(S("TaxTotal")).variant()) {
+            m_order->headerChanged(S("TaxTotal"));
+            refreshFooter();
+        }
+    });
+    TaxAdjusted = new QCheckBox(GbTotal);
+    TaxAdjusted->setObjectName(S("TaxAdjusted"));
+    TaxAdjusted->setFocusPolicy(Qt::NoFocus);
+    connect(TaxAdjusted, &QCheckBox::clicked, this, [this] {
+        dwCalculate(
+            [](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
+    });
+    tg->addWidget(LbTaxAmt, 0, 0);
+    tg->addWidget(TaxAmt, 0, 1);
+    tg->addWidget(LbNoTaxAmt, 1, 0);
+    tg->addWidget(NoTaxAmt, 1, 1);
+    tg->addWidget(LbTaxTotal, 2, 0);
+    tg->addWidget(TaxTotal, 2, 1);
+    tg->addWidget(TaxAdjusted, 2, 2);
+    tg->addWidget(LbTotal, 3, 0);
+    tg->addWidget(Total, 3, 1);
+    QFont big = Total->font();
+    big.setBold(true);
+    Total->setFont(big);
+    fl->addWidget(GbTotal, 3);
+    main->addWidget(footer);
+
+    // Line pop-ups.
+    PopDetail = new QMenu(this);
+    PopDetail->setObjectName(S("PopDetail"));
+    PopDetail->addAction(S("ป้อนคำอธิบายเพิ่มเติม"), this, [this] { MenuItem1Click(); })->setObjectName(S("MenuItem1"));
+    PopDetail2 = new QMenu(this);
+    PopDetail2->setObjectName(S("PopDetail2"));
+    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })
+        ->setObjectName(S("MenuItem2"));
+    PopLastPrice = new QMenu(this);
+    PopLastPrice->setObjectName(S("PopLastPrice"));
+    PopLastPrice->addAction(S("ราคาซื้อล่าสุด"), this, [this] { LastPriceClick(); })->setObjectName(S("LastPrice"));
+    PopLastPrice->addAction(S("ราคาล่าสุดไม่ระบุผู้ขาย"), this, [this] { N1Click(); })->setObjectName(S("N1"));
+
+    // Approval of a stored order waiting for a person (F9).
+    AcApprove = makeAction(S("AcApprove"), S("Approved"), S("อนุมัติ"), Qt::Key_F9);
+    connect(AcApprove, &QAction::triggered, this, [this] {
+        if (ui::commitPendingEdit(this))
+            AcApproveExecute();
+    });
+    AcApprove->setIcon(toolIcon(ToolPicture::Approve));
+    BApprove = addToolButton(S("BApprove"), AcApprove);
+    BApprove->hide();
+    AcApprove->setEnabled(false);
+
+    // Window steps around the document.
+    dw->guardPendingNumber({FaGetVendor1, FaGetVendor1->input(), PurcReqNo, Reference, ShipDate, AttnName});
+    dw->onOpened = [this](bool found) { opened(found); };
+    // A series numbered by hand (and every check-in) needs the number typed.
+    dw->canLeaveNumber = [this](const QString& typed) {
+        if (!typed.trimmed().isEmpty() || (m_order->autoNumber() && !mode.CheckInMode))
+            return true;
+        ui::Dialogs::instance().information(S("จะต้องป้อนเลขที่เอกสาร"));
+        return false;
+    };
+    dw->onSaved = [this] { afterSaved(); };
+    dw->onCalculated = [this] { refreshFooter(); };
+    connect(FaGetVendor1, &lookup::TFaLookup::exited, this, [this](const QVariant& old) {
+        const qint64 now = m_order->headerValue(S("Vendor")).asInteger();
+        if (now > 0)
+            m_order->setVendor(now, db::Value(old).asInteger());
+        refreshFooter();
+        SetDgDtColumn();
+    });
+    connect(PurcReqNo, &ui::DbEdit::exited, this, [this](const QVariant& old) { PurcReqNoExit(old); });
+    PurcReqNo->installEventFilter(this);
+    FaGetDocNo1->installEventFilter(this);
+    connect(GetSubType, &QComboBox::activated, this, [this](int) {
+        m_order->header().setField(S("SubType"), GetSubType->currentData());
+        m_order->lookUpSeries();
+    });
+    connect(FaGetDate1, &ui::DbEdit::exited, this, [this](const QVariant&) { m_order->lookUpSeries(); });
+    connect(ToBranchCode, &QComboBox::activated, this, [this] {
+        LbBranchName->setText(m_branchNames.value(m_order->headerValue(S("ToBranchCode")).asString().trimmed()));
+    });
+    // DgDtRowChanged: in a window of all kinds a line without a kind is goods.
+    connect(DDt, &ui::DataSource::moved, this, [this] {
+        db::DataSet& ln = m_order->lines();
+        const int row = ln.recNo();
+        if (m_order->mode().DocKind == u"A" && row >= 0 && row < ln.recordCount() &&
+            ln.state(row) == db::RowState::Inserted && ln.field(row, S("ProductType")).asString().trimmed().isEmpty())
+            ln.setField(row, S("ProductType"), S("P"));
+        showStock();
+    });
+    gridKeys();
+    resize(1366, 740);
+}
+
+void TFrPoTran::dwCalculate(
+    const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f)
+{
+    DocumentWindow* dw = documentWindow();
+    dw->calculate([&](arithmetic::DocumentModel& m) { f(*dw->calculator(), m); });
+}
+
+void TFrPoTran::applyCaptions()
+{
+    const Session& s = Session::current();
+    const bool th = s.LanguageThai;
+    auto t = [&](QLabel* l, const char* thai, const char* english) {
+        l->setText(th ? QString::fromUtf8(thai) : QString::fromLatin1(english));
+    };
+    t(LbDocNo, "เลขที่ใบสั่งซื้อ", "Po No.");
+    t(LbDate, "วันที่", "Date");
+    t(LbSubType, "ประเภท", "Sub Type");
+    t(LbBranch, "สาขาที่รับ", "Branch");
+    t(LbPurcReqNo, "เลขใบขอซื้อ", "PR No");
+    t(LbPurcReqDate, "วันที่ขอซื้อ", "PR Date");
+    t(LbPaidType, "ชำระโดย", "Paid Type");
+    t(LbPriceIE, "ราคา", "Price Type");
+    t(LbReference, "อ้างอิง", "Ref.");
+    t(LbShipDate, "วันที่ส่ง", "Ship Date");
+    t(LbCredit, "เครดิต", "Credit");
+    t(LbDays, "วัน", "Day(s)");
+    t(LbAttn, "ผู้ติดต่อ", "Attn.");
+    t(LbDiscName, "รายละเอียดส่วนลด", "Discount Description");
+    t(LbDiscRate, "ส่วนลด (%)", "Disc (%)");
+    t(LbDiscAmt, "จำนวนเงินส่วนลด", "Amount Disc.");
+    t(LbTaxAmt, "มูลค่าสินค้ามีภาษี", "Product VAT");
+    t(LbNoTaxAmt, "มูลค่าสินค้าไม่มีภาษี", "Product NoVAT");
+    t(LbTaxTotal, "ภาษีมูลค่าเพิ่ม", "Tax");
+    t(LbTotal, "รวมทั้งสิ้น", "Total");
+    t(LbDeliveryCost, "ค่าขนส่ง", "Delivery Cost");
+    LbRate->setText(S("อัตราแลกเปลียน / ") + TDM::instance().MainCurrencyName.trimmed());
+    BtDeleteLine->setText(th ? S("ลบรายการสินค้า") : S("Delete Line"));
+    BtDisc->setText(th ? S("แสดงส่วนลด (F11)") : S("Show Disc.(F11)"));
+    GbDiscount->setTitle(th ? S("ส่วนลดท้ายบิล") : S("Discount"));
+    GbTotal->setTitle(th ? S("ยอดรวม") : S("Amount"));
+    if (!th)
+        for (QLabel* l : findChildren<QLabel*>()) {
+            QFont f = l->font();
+            f.setPointSize(10);
+            l->setFont(f);
+        }
+}
+
+void TFrPoTran::FormShow()
+{
+    if (!m_built)
+        build();
+    // A company database that is not a branch of the chain cannot order.
+    const Session& s = Session::current();
+    if (s.configDatabase) {
+        db::Query b(s.configDatabase(), S("SELECT BranchCode FROM Branch WHERE ServerName = :Db"));
+        b.bind(S("Db"), s.CompanyDbName).open();
+        if (b.isEmpty()) {
+            ui::Dialogs::instance().information(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
+            QTimer::singleShot(0, this, [this] {
+                hide();
+                deleteLater();
+            });
+            return;
+        }
+    }
+    applyCaptions();
+    fillSubTypes();
+    TFrForm::FormShow();
+    for (QToolButton* b : {BCopy, BPrint})
+        b->show();
+}
+
+void TFrPoTran::fillSubTypes()
+{
+    GetSubType->clear();
+    for (const auto& [code, text] : orders::PurchaseOrder::subTypes())
+        GetSubType->addItem(text, code);
+}
+
+void TFrPoTran::AcNewExecute()
+{
+    TFrForm::AcNewExecute();
+    // New, then the number field: the date and subtype wait for the number.
+    FaGetDate1->setEnabled(true);
+    GetSubType->setEnabled(true);
+    const QString sub = m_order->headerValue(S("SubType")).asString().trimmed();
+    GetSubType->setCurrentIndex(std::max(0, GetSubType->findData(sub)));
+    PurcReqNo->setReadOnly(false);
+    BSearchRequest->setEnabled(true);
+    BtSearchNo->setEnabled(true);
+    AcCopy->setVisible(true);
+    AcCopy->setEnabled(true);
+    AcPrint->setEnabled(false);
+    if (BApprove) {
+        BApprove->hide();
+        AcApprove->setEnabled(false);
+    }
+    setStatusText(1, QString());
+    LbBranchName->clear();
+    m_showDiscAmt = false;
+    SetDgDtColumn();
+    refreshFooter();
+    FaGetDocNo1->setFocus();
+}
+
+void TFrPoTran::opened(bool found)
+{
+    const QStringList messages = m_order->openMessages();
+    if (found) {
+        // A stored order keeps its requisition.
+        PurcReqNo->setReadOnly(true);
+        BSearchRequest->setEnabled(false);
+        for (const QString& m : messages)
+            if (m == orders::text::Referred)
+                ui::Dialogs::instance().information(m);
+        if (const auto wh = m_order->defaultWarehouse()) {
+            db::DataSet& ln = m_order->lines();
+            db::UpdateBatch batch(ln);
+            for (int r = 0; r < ln.recordCount(); ++r)
+                if (ln.field(r, S("Warehouse")).asInteger() != wh->first) {
+                    ln.setField(r, S("Warehouse"), wh->first);
+                    ln.setField(r, S("WhCode"), wh->second);
+                }
+        }
+    }
+    AcCopy->setEnabled(!found);
+    AcCopy->setVisible(!found);
+    FaGetDate1->setEnabled(false);
+    GetSubType->setEnabled(!found || m_order->headerValue(S("SubType")).asString().trimmed().isEmpty());
+    BtSearchNo->setEnabled(false);
+    const QString sub = m_order->headerValue(S("SubType")).asString().trimmed();
+    GetSubType->setCurrentIndex(std::max(0, GetSubType->findData(sub)));
+    LbBranchName->setText(m_branchNames.value(m_order->headerValue(S("ToBranchCode")).asString().trimmed()));
+    m_showDiscAmt = false;
+    SetDgDtColumn();
+    refreshFooter();
+    Reference->setFocus();
+    if (FaGetVendor1->isEnabled())
+        FaGetVendor1->input()->setFocus();
+    showApproval(found);
+    if (found)
+        m_order->markShown();
+}
+
+// The approve button: for a stored order outside check-in, to a user with the
+// right, while orders wait for a person and the order is not received.
+void TFrPoTran::showApproval(bool found)
+{
+    const bool approveMode = TDM::instance().config(S("PO_Approved")).asString().trimmed().toUpper() == u"N";
+    const bool may = found && !mode.CheckInMode && Session::current().Approve_PO && approveMode
+        && m_order->headerValue(S("Clear")).asString().trimmed().toUpper() != u"Y"
+        && m_order->headerValue(S("Clear")).asString().trimmed().toUpper() != u"P";
+    BApprove->setVisible(may);
+    AcApprove->setEnabled(may);
+    const bool approved = m_order->headerValue(S("Approved")).isYes();
+    AcApprove->setText(approved ? S("ยกเลิกอนุมัติ") : S("Approved"));
+    AcApprove->setToolTip(approved ? S("ยกเลิกอนุมัติ") : S("อนุมัติ"));
+}
+
+void TFrPoTran::AcApproveExecute()
+{
+    if (!AcApprove->isEnabled() || !BApprove->isVisible() || m_order->isNew())
+        return;
+    const document::Result r = orders::approveOrder(*m_order, isCentralServer());
+    if (r.outcome == document::Result::Failed) {
+        // The order stays on screen as it was; the error says why.
+        ui::Application::handleException(r.error);
+        return;
+    }
+    if (r.done())
+        AcNewExecute();
+}
+
+void TFrPoTran::refreshFooter()
+{
+    const arithmetic::DocumentModel& m = m_order->binding().model();
+    const bool th = Session::current().LanguageThai;
+    LbSumDisc->setText((th ? S("ส่วนลดรวม  ") : S("Disc ")) + arithmetic::MoneyText(m.SumDiscount));
+    LbAmountProduct->setText((th ? S("มูลค่าสินค้า  ") : S("Amount ")) + arithmetic::MoneyText(m.AmountProduct));
+    const bool plain = m.taxAdjustedCaption == QString::fromUtf16(arithmetic::kTaxAdjustedCaption);
+    TaxAdjusted->setText(plain && !th ? S("Tax Adjusted") : m.taxAdjustedCaption);
+    TaxAdjusted->setChecked(m.TaxAdjusted);
+    QPalette p = TaxTotal->palette();
+    p.setColor(QPalette::Text, m.taxTotalHighlighted ? Qt::red : palette().color(QPalette::Text));
+    TaxTotal->setPalette(p);
+}
+
+// The grid's columns by kind, language and mode (SetGrid for each).
+void TFrPoTran::SetDgDtColumn()
+{
+    const bool th = Session::current().LanguageThai;
+    const QString kind = m_order->mode().DocKind;
+    const bool goodsWindow = kind == u"P" || kind == u"A";
+    const bool checkIn = mode.CheckInMode;
+    // The grid flag: read-only until lines come from a requisition when both
+    // requisition approvals are off, and always at check-in.
+    const bool hasRequisition = !m_order->headerValue(S("porqno")).asString().trimmed().isEmpty();
+    const bool gridFlag = checkIn || (bothRequisitionApprovalsOff() && m_order->lines().isEmpty() && !hasRequisition);
+    DgDt->allowInsert = DgDt->allowDelete = !checkIn && !hasRequisition && !bothRequisitionApprovalsOff();
+    const QString price = pricePicture();
+    QList<GridColumn> c;
+    auto add = [&](const QString& field, int width, const QString& title, GridColumn::Kind k = GridColumn::Text,
+                   bool readOnly = true) -> GridColumn& {
+        GridColumn col;
+        col.field = field;
+        col.title = title;
+        col.width = std::max(width * 8, 40);
+        col.kind = k;
+        col.readOnly = readOnly;
+        c.append(col);
+        return c.last();
+    };
+    add(S("PoRecNo"), 3, S("ลำดับ"), GridColumn::Number).decimals = 0;
+    if (kind == u"A") {
+        GridColumn& t = add(S("ProductType"), 6, th ? S("ชนิด") : S("Type"), GridColumn::Combo, gridFlag);
+        t.values = {{S("สินค้า"), S("P")}, {S("บริการ"), S("S")}, {S("เบ็ดเตล็ด"), S("M")}};
+    }
+    GridColumn& bar = add(S("BarCode"), goodsWindow ? 14 : 16, S("BAR CODE"), GridColumn::Button, gridFlag);
+    bar.onButton = [this](int row) { BarCodeCustomDlg(row); };
+    bar.keys.insert(Qt::Key_F5, [this](int row) { BarCodeCustomDlg(row); });
+    bar.onExit = [this](int row, const QVariant& old) {
+        const QString now = m_order->lines().field(row, S("BarCode")).asString().trimmed();
+        if (now != db::Value(old).asString().trimmed()) {
+            m_order->assignBarCode(row, now);
+            showStock();
+        }
+    };
+    GridColumn& name = add(
+        S("ProductName"), goodsWindow ? 35 : 42,
+        th ? (goodsWindow ? S("ชื่อสินค้า") : S("รายละเอียด"))
+           : (goodsWindow ? (kind == u"A" ? S("ProductName") : S("Product Name")) : S("Description")));
+    name.popup = PopDetail;
+    add(S("ShipDate"), 15, th ? S("วันที่ส่ง") : (goodsWindow ? S("Ship Date") : S("ShipDate")), GridColumn::Date,
+        !th && !goodsWindow && gridFlag);
+    if (goodsWindow) {
+        GridColumn& wh = add(S("WhCode"), 10, th ? S("คลัง") : S("WH"), GridColumn::Text, gridFlag);
+        wh.readOnlyIf = [this](int row) {
+            const QString t = m_order->lines().field(row, S("ProductType")).asString().trimmed();
+            return !(t.isEmpty() || t == u"P");
+        };
+        wh.onExit = [this](int row, const QVariant& old) {
+            const QString now = m_order->lines().field(row, S("WhCode")).asString().trimmed();
+            if (now != db::Value(old).asString().trimmed())
+                m_order->assignWarehouse(row, now);
+        };
+    }
+    GridColumn& qty = add(S("Quantity"), goodsWindow ? 7 : 8, th ? S("จำนวน") : S("Qnty"), GridColumn::Number,
+                          (!goodsWindow || !th) && gridFlag);
+    qty.displayFormat = S("#,##0.##");
+    qty.footerSum = true;
+    qty.onExit = [this](int row, const QVariant& old) {
+        if (db::Value(old).asFloat() != m_order->lines().field(row, S("Quantity")).asFloat())
+            m_order->warnOverRequisition(row);
+    };
+    GridColumn& unit = add(S("UnitName"), 9, th ? S("หน่วย") : S("Units"));
+    unit.popup = PopDetail2;
+    if (th) {
+        add(S("HeadUnitName"), 9, S("หัวหน่วย"));
+        add(S("PackQnty"), 9, S("หีบ"), GridColumn::Number).decimals = 0;
+        add(S("PcsQnty"), 9, S("ชิ้น"), GridColumn::Number).decimals = 0;
+    }
+    GridColumn& pr = add(S("Price"), th ? 13 : 9, th ? S("ราคา") : S("Price"), GridColumn::Number, gridFlag);
+    pr.displayFormat = price;
+    pr.popup = PopLastPrice;
+    pr.keys.insert(Qt::Key_F7, [this](int row) { PurcHistory(row); });
+    add(S("Discount"), 9, th || checkIn ? S("ส่วนลด") : S("Disc."), GridColumn::Text, !checkIn && gridFlag);
+    if (gridFlag || m_showDiscAmt)
+        add(S("DiscountAmt"), 9, th ? S("ส่วนลด(รวม)") : S("Disc(Sum)"), GridColumn::Number);
+    GridColumn& total = add(S("Total"), th ? 15 : 12, th ? S("รวม") : S("Total"), GridColumn::Number, checkIn);
+    // A total is typed only where the price is 0: the price follows from it.
+    total.readOnlyIf = [this](int row) { return m_order->lines().field(row, S("Price")).asFloat() != 0; };
+    total.onEnter = [this](int, const QVariant&) {
+        dwCalculate([](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TotalEnter(m); });
+    };
+    total.onExit = [this](int, const QVariant& old) {
+        dwCalculate([&](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) {
+            if (m.current() && m.current()->Total != db::Value(old).asFloat())
+                c.TotalExit(m);
+        });
+    };
+    GridColumn& lao = add(S("LaotaxUom"), 9, S("ภาษี/หน่วย"), GridColumn::Number, false);
+    lao.displayFormat = S("#,##0.0000");
+    add(S("Laotax"), 9, S("ภาษี"), GridColumn::Number).footerSum = true;
+    add(S("DeliveryCostUom"), 9, S("ค่าขนส่ง/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
+    add(S("DeliveryCost"), 9, S("ค่าขนส่ง"), GridColumn::Number).footerSum = true;
+    add(S("ExciseTaxUom"), 9, S("ภาษีสรรพสามิต/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
+    add(S("ExciseTax"), 9, S("ภาษีสรรพสามิต"), GridColumn::Number);
+    DgDt->setColumns(c);
+}
+
+void TFrPoTran::gridKeys()
+{
+    DgDt->onKeyDown = [this](QKeyEvent* k) {
+        if (k->key() == Qt::Key_F11 && !k->isAutoRepeat()) {
+            m_showDiscAmt = true;
+            SetDgDtColumn();
+            return true;
+        }
+        return false;
+    };
+    DgDt->onKeyUp = [this](QKeyEvent* k) {
+        if (k->key() == Qt::Key_F11 && !k->isAutoRepeat()) {
+            m_showDiscAmt = false;
+            SetDgDtColumn();
+            return true;
+        }
+        return false;
+    };
+}
+
+// Entering the lines: vendor, requisition and VAT code first.
+void TFrPoTran::DgDtEnter()
+{
+    QWidget* f = QApplication::focusWidget();
+    if (m_inGridEnter || !(f == DgDt || DgDt->isAncestorOf(f)))
+        return;
+    if (const auto r = m_order->lineEntryRefusal()) {
+        m_inGridEnter = true;
+        setKeyPreview(true);
+        ui::Dialogs::instance().information(r->message);
+        documentWindow()->focusField(r->field == u"Vendor"        ? S("FaGetVendor1")
+                                         : r->field == u"TaxCode" ? S("FaGetTaxCode1")
+                                                                  : S("PurcReqNo"));
+        if (r->field == u"Vendor")
+            FaGetVendor1->input()->setFocus();
+        else if (r->field == u"TaxCode")
+            FaGetTaxCode1->input()->setFocus();
+        m_inGridEnter = false;
+        return;
+    }
+    setKeyPreview(false);
+    m_order->calculateAll();
+    if (m_order->lines().isEmpty())
+        return;
+    const QModelIndex at = DgDt->currentIndex();
+    if (!at.isValid())
+        for (int col = 0; col < DgDt->columns().size(); ++col)
+            if (!DgDt->isCellReadOnly(0, col)) {
+                DgDt->setCurrentIndex(DgDt->model()->index(0, col));
+                break;
+            }
+}
+
+bool TFrPoTran::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == FaGetDocNo1 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5
+        && BtSearchNo->isEnabled()) {
+        BtSearchNoClick();
+        return true;
+    }
+    if (watched == PurcReqNo && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5
+        && BSearchRequest->isEnabled()) {
+        BSearchRequestClick();
+        return true;
+    }
+    return TFrForm::eventFilter(watched, e);
+}
+
+void TFrPoTran::BtSearchNoClick()
+{
+    QVariantHash settings{{S("PoType"), m_order->mode().DocKind}};
+    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings)) {
+        FaGetDocNo1->setText(chosen->code.trimmed());
+        FaGetDocNo1->setFocus();
+    }
+}
+
+void TFrPoTran::BSearchRequestClick()
+{
+    if (m_order->headerValue(S("Vendor")).asInteger() < 1) {
+        ui::Dialogs::instance().information(orders::text::RequisitionVendor);
+        return;
+    }
+    if (documentWindow()->numberPending())
+        documentWindow()->NumberExit();
+    const QVariantHash settings{{S("PoRQType"), S("A")},
+                                {S("Vendor"), m_order->headerValue(S("Vendor")).asInteger()},
+                                {S("OrderFilter"), S("N")},
+                                {S("Approval"), S("Y")},
+                                {S("NoPurchaseOrder"), true}};
+    if (const auto chosen = search::runSearch(S("TFrSearchPoRQNo"), this, settings)) {
+        PurcReqNo->setFocus();
+        PurcReqNo->setText(chosen->code.trimmed());
+    }
+}
+
+void TFrPoTran::PurcReqNoExit(const QVariant& old)
+{
+    const QString now = m_order->headerValue(S("porqno")).asString().trimmed();
+    if (!m_order->isNew() || now == db::Value(old).asString().trimmed())
+        return;
+    m_order->addRequisition(now);
+    SetDgDtColumn();
+    refreshFooter();
+    if (!m_order->lines().isEmpty())
+        DgDt->setFocus();
+}
+
+void TFrPoTran::BtDeleteLineClick()
+{
+    const int row = m_order->lines().recNo();
+    if (row < 0 || row >= m_order->lines().recordCount() || m_order->lines().field(row, S("Product")).asInteger() <= 0)
+        return;
+    m_order->deleteLine(row);
+    SetDgDtColumn();
+    DgDt->setFocus();
+}
+
+void TFrPoTran::BarCodeCustomDlg(int row)
+{
+    const QVariantHash settings{{S("Vendor"), m_order->headerValue(S("Vendor")).asInteger()}};
+    if (const auto chosen = search::runSearch(S("TFrSearchBarCode"), this, settings)) {
+        m_order->lines().setField(row, S("BarCode"), chosen->code);
+        m_order->assignBarCode(row, chosen->code);
+        documentWindow()->focusField(S("BarCode"), row);
+        showStock();
+    }
+}
+
+void TFrPoTran::LastPriceClick()
+{
+    const int row = m_order->lines().recNo();
+    if (row < 0 || row >= m_order->lines().recordCount())
+        return;
+    db::DataSet& ln = m_order->lines();
+    if (const auto p = orders::TFrLastPriceListVendor(this, m_order->headerValue(S("Vendor")).asInteger(),
+                                                      ln.field(row, S("Product")).asInteger(),
+                                                      ln.field(row, S("ProductUnits")).asInteger())) {
+        m_order->setPrice(row, *p);
+        documentWindow()->focusField(S("Price"), row);
+    }
+}
+
+void TFrPoTran::N1Click()
+{
+    const int row = m_order->lines().recNo();
+    if (row < 0 || row >= m_order->lines().recordCount())
+        return;
+    db::DataSet& ln = m_order->lines();
+    if (const auto p = orders::TFrLastPriceAll(this, ln.field(row, S("Product")).asInteger(),
+                                               ln.field(row, S("ProductUnits")).asInteger())) {
+        m_order->setPrice(row, *p);
+        documentWindow()->focusField(S("Price"), row);
+    }
+}
+
+void TFrPoTran::PurcHistory(int row)
+{
+    db::DataSet& ln = m_order->lines();
+    const qint64 vendor = m_order->headerValue(S("Vendor")).asInteger();
+    if (row < 0 || ln.field(row, S("Product")).asInteger() <= 0 || vendor <= 0)
+        return;
+    db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
+    v.bind(S("Id"), vendor).open();
+    if (const auto p = orders::TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
+                                              ln.field(row, S("ProductName")).asString().trimmed(),
+                                              v.field(S("Name")).asString().trimmed()))
+        m_order->setPrice(row, *p);
+}
+
+void TFrPoTran::MenuItem1Click()
+{
+    search::TFrMemoLine w(documentWindow()->lines(), S("MemoLine"), S("MemoLine2"), this);
+    w.exec();
+}
+
+void TFrPoTran::MenuItem2Click()
+{
+    const int row = m_order->lines().recNo();
+    if (row < 0 || row >= m_order->lines().recordCount())
+        return;
+    QString text = m_order->lines().field(row, S("PrintPackageAs")).asString();
+    if (ui::Dialogs::instance().input(S("คำอธิบายแทนชื่อหน่วย"), S("คำอธิบายแทนชื่อหน่วย"), text))
+        m_order->lines().setField(row, S("PrintPackageAs"), text.left(40));
+}
+
+void TFrPoTran::showStock()
+{
+    const int row = m_order->lines().recNo();
+    const qint64 product = row >= 0 && row < m_order->lines().recordCount()
+        ? m_order->lines().field(row, S("Product")).asInteger()
+        : 0;
+    if (product <= 0 || m_order->lines().field(row, S("ProductType")).asString().trimmed() == u"S") {
+        setStatusText(1, QString());
+        return;
+    }
+    const int year = m_order->headerValue(S("PoDate")).asDate().year();
+    setStatusText(1, S("คงเหลือปัจจุบัน ") + OnHandText(product, year));
+}
+
+void TFrPoTran::AcCopyExecute()
+{
+    if (!m_order->isNew())
+        return;
+    if (documentWindow()->numberPending())
+        documentWindow()->NumberExit();
+    const QVariantHash settings{{S("PoType"), m_order->mode().DocKind}};
+    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings)) {
+        m_order->copyFrom(chosen->code);
+        SetDgDtColumn();
+        refreshFooter();
+        PurcReqNo->setFocus();
+    }
+}
+
+// The print window for the order on screen, by the order's document code.
+void TFrPoTran::AcPrintExecute()
+{
+    if (m_order->isNew())
+        return;
+    DocPrintRequest r;
+    r.DocNo = m_order->headerValue(S("PoNo")).asString();
+    r.DocYear = m_order->headerValue(S("PoDate")).asDate().year();
+    r.PrintCode = m_order->documentCode();
+    // An order waiting for approval may ask for it from the print window.
+    if (!isCentralServer() && !m_order->headerValue(S("Approved")).isYes()) {
+        TDM& dm = TDM::instance();
+        const QString vendorCode = FaGetVendor1->code();
+        const Session& s = Session::current();
+        QString url;
+        if (s.configDatabase) {
+            db::Query u(s.configDatabase(), S("SELECT URLPoapporved FROM softwareconfig"));
+            u.open();
+            if (!u.isEmpty())
+                url = u.field(S("URLPoapporved")).asString();
+        }
+        r.ApproveRequest = true;
+        r.LineToken = dm.config(S("LineTokenPoApproveLevel1")).asString();
+        r.LineMessage = S(" ") + r.DocNo.trimmed() + S("\r\n  Vendor Code : ") + vendorCode.trimmed()
+            + S("\r\n  ยอดสั่งซื้อ : ") + formatNumber(m_order->headerValue(S("Total")).asFloat(), S("#,##0.00"))
+            + S("\r\n  วันที่ขออนุมัติ  :  ") + dm.ServerNow().date().toString(S("dd/MM/yyyy"))
+            + S("\r\n  User ที่ ขออนุมัติ  :   ") + s.UserCode + S("\r\n  รออนุมัติ \r\n") + url;
+    }
+    if (ShowDocPrintForm(this, r))
+        m_order->markPrinted();
+}
+
+void TFrPoTran::afterSaved()
+{
+    AcPrintExecute();
+    AcNewExecute();
+}
+
+} // namespace meridox

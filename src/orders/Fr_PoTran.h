@@ -1,0 +1,138 @@
+#pragma once
+// TFrPoTran ("ใบสั่งซื้อสินค้า"), the purchase order window, and its second
+// layout TFrPoTran2: the header fields, the requisition the order is taken
+// from, the line grid with its columns by kind, language and mode, and the
+// footer of discounts and totals, all over a PurchaseOrder. The rules live
+// in the order; the window adds the fields, the keys and the focus.
+#include "framework/Fr_Form.h"
+#include "orders/document/PurchaseOrder.h"
+
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace meridox {
+namespace ui {
+class DataSource;
+class DbComboBox;
+class DbDateEdit;
+class DbEdit;
+class DbGrid;
+} // namespace ui
+namespace lookup {
+class TFaGetRemark;
+class TFaGetTaxCode;
+class TFaGetVendor;
+} // namespace lookup
+
+class TFrPoTran : public TFrForm {
+    Q_OBJECT
+public:
+    explicit TFrPoTran(QWidget* parent = nullptr);
+    ~TFrPoTran() override;
+
+    QString versionTag() const override { return QStringLiteral("NORLA24.09.30"); }
+    void FormShow() override;
+    void AcNewExecute() override;
+    void AcCopyExecute() override;
+    void AcPrintExecute() override;
+    // Approve the stored order, or take its approval back (F9).
+    void AcApproveExecute();
+
+    orders::PurchaseOrder& order() const { return *m_order; }
+
+    // Handlers.
+    void BtSearchNoClick();
+    void BSearchRequestClick();
+    void PurcReqNoExit(const QVariant& old);
+    void SetDgDtColumn();
+    void DgDtEnter();
+    void BtDeleteLineClick();
+    void BarCodeCustomDlg(int row);
+    void LastPriceClick();
+    void N1Click();
+    void PurcHistory(int row);
+    void MenuItem1Click();
+    void MenuItem2Click();
+
+    QAction* AcApprove = nullptr;
+    QToolButton* BApprove = nullptr;
+
+    // Components by their names.
+    QWidget* PnHeader = nullptr;
+    QLabel *LbDocNo = nullptr, *LbDate = nullptr, *LbSubType = nullptr, *LbBranch = nullptr, *LbBranchName = nullptr,
+           *LbPurcReqNo = nullptr, *LbPurcReqDate = nullptr, *LbPaidType = nullptr, *LbPriceIE = nullptr,
+           *LbReference = nullptr, *LbShipDate = nullptr, *LbCredit = nullptr, *LbDays = nullptr, *LbRate = nullptr,
+           *LbAttn = nullptr;
+    ui::DbEdit* FaGetDocNo1 = nullptr;
+    QPushButton* BtSearchNo = nullptr;
+    ui::DbDateEdit* FaGetDate1 = nullptr;
+    QComboBox* GetSubType = nullptr;
+    ui::DbComboBox* ToBranchCode = nullptr;
+    lookup::TFaGetVendor* FaGetVendor1 = nullptr;
+    ui::DbEdit* PurcReqNo = nullptr;
+    QPushButton* BSearchRequest = nullptr;
+    ui::DbDateEdit* PurcReqDate = nullptr;
+    ui::DbComboBox* PaidType = nullptr;
+    ui::DbComboBox* Price_IE = nullptr;
+    ui::DbEdit* Reference = nullptr;
+    ui::DbDateEdit* ShipDate = nullptr;
+    ui::DbEdit* CreditDays = nullptr;
+    lookup::TFaGetTaxCode* FaGetTaxCode1 = nullptr;
+    ui::DbComboBox* MainCurrency = nullptr;
+    ui::DbEdit* Rate = nullptr;
+    lookup::TFaGetRemark* FaGetRemark1 = nullptr;
+    ui::DbEdit* AttnName = nullptr;
+    ui::DbGrid* DgDt = nullptr;
+    QGroupBox *GbDiscount = nullptr, *GbDetail = nullptr, *GbTotal = nullptr;
+    QLabel *LbDiscName = nullptr, *LbDiscRate = nullptr, *LbDiscAmt = nullptr, *LbSumDisc = nullptr,
+           *LbAmountProduct = nullptr, *LbTaxAmt = nullptr, *LbNoTaxAmt = nullptr, *LbTaxTotal = nullptr,
+           *LbTotal = nullptr, *LbDeliveryCost = nullptr, *LbAmount = nullptr, *LbDisc = nullptr;
+    ui::DbEdit *DiscName[3] = {}, *DiscRate[3] = {}, *DiscAmt[3] = {};
+    ui::DbEdit *TaxAmt = nullptr, *NoTaxAmt = nullptr, *TaxTotal = nullptr, *Total = nullptr, *DeliveryCost = nullptr;
+    QCheckBox* TaxAdjusted = nullptr;
+    QPushButton *BtDeleteLine = nullptr, *BtDisc = nullptr;
+    QMenu *PopDetail = nullptr, *PopDetail2 = nullptr, *PopLastPrice = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // The second layout adds its header fields here.
+    virtual void addHeaderFields(QGridLayout* layout, int row);
+    virtual int headerRows() const { return 5; }
+    void build();
+    QLabel* label(const QString& name);
+
+private:
+    void opened(bool found);
+    void showApproval(bool found);
+    void refreshFooter();
+    void fillSubTypes();
+    void gridKeys();
+    void applyCaptions();
+    void afterSaved();
+    void showStock();
+    // Runs the window's calculator on the order and refreshes what shows it.
+    void dwCalculate(const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f);
+
+    orders::PurchaseOrder* m_order = nullptr;
+    bool m_built = false;
+    bool m_showDiscAmt = false;
+    bool m_inGridEnter = false;
+    QMetaObject::Connection m_focusWatch;
+    QHash<QString, QString> m_branchNames; // branch code -> name, from the configuration database
+};
+
+// The second layout (menu 34): the same order window under its own class.
+class TFrPoTran2 : public TFrPoTran {
+    Q_OBJECT
+public:
+    using TFrPoTran::TFrPoTran;
+};
+
+} // namespace meridox

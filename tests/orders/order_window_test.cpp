@@ -1,0 +1,266 @@
+// The order window on real widgets and keys: an order taken from an
+// approved requisition, edited and saved from the keyboard only, handed to
+// the print window with the order's document code; its pictures at
+// 1366x768 with Thai data, in Thai and in English captions, under screens/
+// beside the test program.
+#include "orders/document/OrderFixture.h"
+
+#include "framework/DocPrint.h"
+#include "framework/DocumentWindow.h"
+#include "framework/WindowRegistry.h"
+#include "framework/lookup/Fa_GetVendor.h"
+#include "orders/Fr_PoTran.h"
+#include "orders/Fr_LastPrice.h"
+#include "orders/OrderWindows.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DbGrid.h"
+#include "support/DemoDocuments.h"
+
+#include <QTableWidget>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace meridox;
+
+namespace {
+
+class OrderWindowTest : public test::OrderTest {
+protected:
+    void SetUp() override
+    {
+        test::OrderTest::SetUp();
+        qApp->setQuitOnLastWindowClosed(false);
+        registerOrderWindows();
+    }
+    std::unique_ptr<TFrPoTran> open(const QString& kind = QStringLiteral("P"))
+    {
+        std::unique_ptr<TFrPoTran> w(static_cast<TFrPoTran*>(createWindow(QStringLiteral("TFrPoTran"))));
+        w->mode.DocKind = kind;
+        w->FormShow();
+        w->resize(1366, 768);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void type(QWidget* w, const QString& text)
+    {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+        }
+    }
+    void enter()
+    {
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    void picture(QWidget& w, const QString& name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screens");
+        QDir().mkpath(dir);
+        const QString engine = GetParam() == db::Engine::SQLite ? QStringLiteral("SQLite")
+                                                                : QStringLiteral("PostgreSQL");
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(dir + QStringLiteral("/%1-%2.png").arg(name, engine)));
+    }
+};
+
+TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
+{
+    requisition(S("RQ2600000007"), {{"P0001", 12, 5}, {"P0004", 1, 20}, {"P0007", 1, 12}});
+    QList<DocPrintRequest> printed;
+    ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest& r) {
+        printed << r;
+        return true;
+    });
+    auto w = open();
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+    EXPECT_FALSE(w->AcSave->isEnabled());
+
+    enter(); // no number: the server numbers the order
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    EXPECT_TRUE(w->AcSave->isEnabled());
+    // The vendor from the keyboard.
+    w->FaGetVendor1->input()->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("V001"));
+    enter();
+    EXPECT_EQ(w->order().headerValue(S("Vendor")).asInteger(), idOf(S("Vendor"), S("V001")));
+    // The grid refuses to be entered before a requisition is given.
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs().informations.contains(orders::text::GridNoRequisition))
+        << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(focused(), w->PurcReqNo);
+    dialogs().clear();
+    type(focused(), S("RQ2600000007"));
+    enter();
+    ASSERT_EQ(w->order().lines().recordCount(), 3) << dialogs().all().join(u'|').toStdString();
+    EXPECT_FALSE(w->DgDt->allowInsert);
+
+    // Into the grid: the quantity of the second line lowered to 15.
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(1, w->DgDt->columnOf(S("Quantity"))));
+    QTest::keyClicks(w->DgDt, S("1"));
+    QTest::keyClicks(focused(), S("5"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w->order().lines().field(1, S("Quantity")).asFloat(), 15.0);
+    EXPECT_EQ(w->order().lines().field(1, S("WhCode")).asString(), S("WA999999"));
+    EXPECT_TRUE(w->DgDt->isAncestorOf(focused()) || focused() == w->DgDt); // Enter stays among the cells
+    // 5 boxes x 10 + 15 x 10 + 12 x 10 = 320, VAT 7 % on top.
+    EXPECT_DOUBLE_EQ(w->order().headerValue(S("Total")).asFloat(), 342.4);
+    picture(*w, S("TFrPoTran-th"));
+
+    dialogs().clear();
+    QTest::keyClick(focused(), Qt::Key_F10);
+    EXPECT_EQ(dialogs().questions, QStringList{Session::current().SavePrompt})
+        << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(count(S("PoHd")), 1);
+    EXPECT_EQ(scalar(S("SELECT SUM(Quantity) FROM PoDt")).asFloat(), 32.0);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].PrintCode, S("PO-P"));
+    EXPECT_EQ(printed[0].DocNo, scalar(S("SELECT PoNo FROM PoHd")).asString());
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoRQHd")).asString(), S("N")); // 5 of 20 still to order
+    // A new order waits for its number.
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+
+    // Opened again by its number, read in English captions.
+    Session::current().LanguageThai = false;
+    auto en = open();
+    type(focused(), printed[0].DocNo.trimmed());
+    enter();
+    EXPECT_FALSE(en->order().isNew());
+    EXPECT_EQ(en->order().lines().recordCount(), 3);
+    EXPECT_FALSE(en->PurcReqNo->isEnabled() && !en->PurcReqNo->isReadOnly());
+    picture(*en, S("TFrPoTran-en"));
+    Session::current().LanguageThai = true;
+}
+
+TEST_P(OrderWindowTest, RefusalsFocusTheirFieldAndF8DeletesWithItsReason)
+{
+    const auto rq = requisition(S("RQ2600000008"), {{"P0001", 1, 10}});
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    auto w = open();
+    enter();
+    w->FaGetVendor1->input()->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("V001"));
+    enter();
+    w->PurcReqNo->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("RQ2600000008"));
+    enter();
+    ASSERT_EQ(w->order().lines().recordCount(), 1);
+    // A rate below 1 is refused with the focus on the currency.
+    w->order().header().setField(S("Rate"), 0.5);
+    dialogs().clear();
+    QTest::keyClick(focused(), Qt::Key_F10);
+    EXPECT_EQ(dialogs().informations, QStringList{orders::text::NoRate});
+    EXPECT_EQ(focused(), w->MainCurrency);
+    w->order().header().setField(S("Rate"), 1.0);
+    QTest::keyClick(focused(), Qt::Key_F10);
+    ASSERT_EQ(count(S("PoHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S("Y"));
+
+    // Opened by its number and deleted with F8: the reason is asked first.
+    type(focused(), scalar(S("SELECT PoNo FROM PoHd")).asString().trimmed());
+    enter();
+    ASSERT_TRUE(w->AcDel->isEnabled());
+    dialogs().inputs << S("ผู้ขายแจ้งยกเลิก");
+    QTest::keyClick(focused(), Qt::Key_F8);
+    EXPECT_EQ(scalar(S("SELECT DelFlag FROM PoHd")).asString(), S("Y"));
+    EXPECT_EQ(scalar(S("SELECT RemarkDel FROM PoHd")).asString(), S("ผู้ขายแจ้งยกเลิก"));
+    EXPECT_EQ(count(S("PoDt")), 0);
+    EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S("N"));
+}
+
+// F9 on a stored order waiting for a person: approved by a user of its level,
+// then a new order; printing an unapproved order offers the approval request.
+TEST_P(OrderWindowTest, F9ApprovesAStoredOrderAndPrintAsksForApproval)
+{
+    config(S("PO_Approved = 'N', PoAmountLevel1 = 10000, PoAmountLevel2 = 100000, "
+             "LineTokenPoApproveLevel1 = 'TOKEN1'"));
+    requisition(S("RQ2600000009"), {{"P0001", 1, 10}});
+    saveOk(*orderFrom(S("RQ2600000009")));
+    const QString number = scalar(S("SELECT PoNo FROM PoHd")).asString().trimmed();
+    Session& session = Session::current();
+    session.Approve_PO = true;
+    session.Approve_PoLevel1 = true;
+    session.UserCode = S("MANEE");
+    QList<DocPrintRequest> printed;
+    ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest& r) {
+        printed << r;
+        return true;
+    });
+    auto w = open();
+    type(focused(), number);
+    enter();
+    ASSERT_TRUE(w->BApprove->isVisible());
+    EXPECT_EQ(w->AcApprove->text(), S("Approved"));
+    QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].ApproveRequest);
+    EXPECT_EQ(printed[0].LineToken, S("TOKEN1"));
+    EXPECT_TRUE(printed[0].LineMessage.contains(S("รออนุมัติ")));
+    EXPECT_EQ(scalar(S("SELECT Printed FROM PoHd")).asString(), S("Y"));
+
+    dialogs().clear();
+    QTest::keyClick(focused(), Qt::Key_F9);
+    EXPECT_EQ(dialogs().questions, (QStringList{S("ตรวจสอบราคาเรียบร้อยแล้ว ?"), S("Confirm Approve ?")}));
+    EXPECT_EQ(scalar(S("SELECT Approved || '/' || UserCodeApproved FROM PoHd")).asString(), S("Y/MANEE"));
+    EXPECT_TRUE(w->order().isNew()); // a new order follows
+    EXPECT_FALSE(w->BApprove->isVisible());
+}
+
+TEST_P(OrderWindowTest, EarlierPricesAreChosenByDoubleClickNewestFirst)
+{
+    // Two receipts of the same unit from V001, and one from another vendor.
+    test::insertDemoReceipt(company(), S("MR-1"), false, 1, S("P"), QDate(2026, 11, 1));
+    test::insertDemoReceipt(company(), S("MR-2"), false, 1, S("P"), QDate(2026, 12, 1));
+    test::insertDemoReceipt(company(), S("MR-3"), false, 1, S("P"), QDate(2026, 12, 5));
+    const qint64 unit = unitOf("P0003", 1);
+    const qint64 product = idOf(S("Product"), S("P0003"));
+    sql(S("UPDATE MrDt SET Product = %1, ProductUnits = %2").arg(product).arg(unit));
+    sql(S("UPDATE MrDt SET Price = 3.5 WHERE MrHd = (SELECT Id FROM MrHd WHERE MrNo = 'MR-1')"));
+    sql(S("UPDATE MrDt SET Price = 3.75 WHERE MrHd = (SELECT Id FROM MrHd WHERE MrNo = 'MR-2')"));
+    sql(S("UPDATE MrDt SET Price = 4.1 WHERE MrHd = (SELECT Id FROM MrHd WHERE MrNo = 'MR-3')"));
+    sql(S("UPDATE MrHd SET Vendor = %1 WHERE MrNo = 'MR-3'").arg(idOf(S("Vendor"), S("V002"))));
+    QStringList shown;
+    auto previous = orders::setPriceListRunner([&](orders::TFrPriceList& w) {
+        shown << w.objectName() + S(":") + QString::number(w.rowCount()) + S(":") + w.DgList->item(0, 0)->text();
+        w.confirm(0);
+    });
+    EXPECT_EQ(orders::TFrLastPriceListVendor(nullptr, idOf(S("Vendor"), S("V001")), product, unit), 3.75);
+    EXPECT_EQ(orders::TFrLastPriceAll(nullptr, product, unit), 4.1);
+    orders::setPriceListRunner(previous);
+    EXPECT_EQ(shown, (QStringList{S("TFrLastPriceListVendor:2:MR-2"), S("TFrLastPriceAll:3:05/12/2026")}));
+}
+
+TEST_P(OrderWindowTest, ASeriesNumberedByHandWaitsForTheTypedNumber)
+{
+    sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'PO-01'"));
+    auto w = open();
+    enter();
+    EXPECT_EQ(dialogs().informations, QStringList{S("จะต้องป้อนเลขที่เอกสาร")});
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+    type(focused(), S("777"));
+    enter();
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    EXPECT_EQ(w->order().headerValue(S("PoNo")).asString(), S("         777"));  // padded to the series
+}
+
+MERIDOX_ON_ENGINES(OrderWindowTest);
+
+} // namespace

@@ -1,0 +1,160 @@
+// Approving and clearing requisitions from their lists, on both engines: only
+// what the user ticked is written, each row only if still as it was shown,
+// the lines with their header, one transaction for all.
+#include "data/Session.h"
+#include "data/U_DM.h"
+#include "requisitions/RequisitionLists.h"
+#include "server/demo/Demo.h"
+#include "support/DemoServer.h"
+#include "support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace meridox;
+using namespace meridox::test;
+
+namespace {
+
+class RequisitionLists : public ::testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override
+    {
+        MERIDOX_REQUIRE_ENGINE(GetParam());
+        m_demo = std::make_unique<DemoServer>(GetParam());
+        m_demo->signIn(325, 1);
+        Session::current().UserSeeImport = false;
+    }
+    db::Database& company() { return TDM::instance().database(); }
+    QString text(const QString& sql) { return db::Query(company(), sql).open().field(0, QStringLiteral("V")).asString(); }
+    int number(const QString& sql) { return db::Query(company(), sql).open().field(0, QStringLiteral("V")).asInt(); }
+    qint64 vendor(const char* code)
+    {
+        return db::Query(company(), QStringLiteral("SELECT Id AS V FROM Vendor WHERE Code = '%1'").arg(QLatin1String(code)))
+            .open()
+            .field(0, QStringLiteral("V"))
+            .asInteger();
+    }
+    // A requisition of two lines; approved and cleared as given (NULL: never set).
+    void requisition(const char* no, QDate date, const char* vendorCode, QVariant approved = QVariant())
+    {
+        server::insertRow(company(), QStringLiteral("PoRQHd"),
+                          {{"PoRQType", "A"},
+                           {"PoRQNo", no},
+                           {"PoRQDate", date},
+                           {"Vendor", vendor(vendorCode)},
+                           {"Approved", approved},
+                           {"Total", 100.0}});
+        const qint64 id = number(QStringLiteral("SELECT Id AS V FROM PoRQHd WHERE PoRQNo = '%1'").arg(QLatin1String(no)));
+        for (int line = 1; line <= 2; ++line)
+            server::insertRow(company(), QStringLiteral("PoRQDt"),
+                              {{"PoRQHd", id}, {"PoRQRecNo", line}, {"Quantity", 5.0}, {"Fraction", 1.0}, {"Price", 10.0}});
+    }
+    // The rows of the list among the given numbers.
+    QStringList listed(document::TickList& list, const QString& numberField)
+    {
+        QStringList numbers;
+        for (int r = 0; r < list.rows().recordCount(); ++r)
+            if (list.rows().field(r, numberField).asString().startsWith(QStringLiteral("RQT")))
+                numbers << list.rows().field(r, numberField).asString();
+        return numbers;
+    }
+    int row(document::TickList& list, const QString& numberField, const char* no)
+    {
+        for (int r = 0; r < list.rows().recordCount(); ++r)
+            if (list.rows().field(r, numberField).asString() == QLatin1String(no))
+                return r;
+        return -1;
+    }
+
+    std::unique_ptr<DemoServer> m_demo;
+};
+
+} // namespace
+
+TEST_P(RequisitionLists, ApprovalWritesTheTickedStillUnapprovedAndTheirLines)
+{
+    const QDate d(2026, 12, 1);
+    requisition("RQT-1", d, "V001");          // Approved NULL reads "N"
+    requisition("RQT-2", d.addDays(1), "V001", "N");
+    requisition("RQT-3", d, "V001", "N");
+    requisition("RQT-4", d, "V003", "N");     // an import vendor's
+    requisition("RQT-5", d, "V001", "Y");
+    db::Query(company(), QStringLiteral("UPDATE Vendor SET VendorImport = 'Y' WHERE Code = 'V003'")).exec();
+
+    document::TickList list(company(), requisitions::approvalList());
+    list.open(requisitions::approvalListSql(false));
+    EXPECT_EQ(listed(list, QStringLiteral("PoRQNo")), (QStringList{"RQT-2", "RQT-3", "RQT-1"})); // newest first
+    list.open(requisitions::approvalListSql(true));
+    EXPECT_TRUE(listed(list, QStringLiteral("PoRQNo")).contains(QStringLiteral("RQT-4")));
+
+    list.setTicked(row(list, QStringLiteral("PoRQNo"), "RQT-1"), true);
+    list.setTicked(row(list, QStringLiteral("PoRQNo"), "RQT-2"), true);
+    // Someone else approved RQT-2 after the list was read.
+    db::Query(company(), QStringLiteral("UPDATE PoRQHd SET Approved = 'Y' WHERE PoRQNo = 'RQT-2'")).exec();
+    const document::TickResult r = list.apply();
+    EXPECT_EQ(r.outcome, document::Result::Done);
+    EXPECT_EQ(r.written, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(text("SELECT Approved AS V FROM PoRQHd WHERE PoRQNo = 'RQT-1'"), QStringLiteral("Y"));
+    EXPECT_EQ(number("SELECT COUNT(*) AS V FROM PoRQDt d INNER JOIN PoRQHd h ON h.Id = d.PoRQHd "
+                     "WHERE h.PoRQNo = 'RQT-1' AND d.Approved = 'Y'"),
+              2);
+    EXPECT_EQ(text("SELECT Approved AS V FROM PoRQHd WHERE PoRQNo = 'RQT-3'"), QStringLiteral("N")); // not ticked
+    EXPECT_EQ(number("SELECT COUNT(*) AS V FROM UserLog WHERE FunctionListId = 2 AND Remark = 'RQT-1 Approved'"), 1);
+}
+
+TEST_P(RequisitionLists, ClearingByRangeAndTicks)
+{
+    const QDate d(2026, 12, 1);
+    requisition("RQT-A", d, "V001", "Y");
+    requisition("RQT-B", d.addDays(5), "V001", "Y"); // on the end date
+    requisition("RQT-C", d.addDays(6), "V001", "Y"); // after it
+    struct Case {
+        const char* beginNo;
+        const char* endNo;
+        QStringList expected;
+    };
+    const Case cases[] = {{"", "", {"RQT-A", "RQT-B"}}, {"RQT-B", "", {"RQT-B"}}, {"", "RQT-A", {"RQT-A"}}};
+    document::TickList list(company(), requisitions::clearingList());
+    for (const Case& c : cases) {
+        QVariantHash params;
+        const QString sql = requisitions::clearingListSql({d, d.addDays(5), c.beginNo, c.endNo, false}, params);
+        list.open(sql, params);
+        EXPECT_EQ(listed(list, QStringLiteral("PoRqNo")), c.expected) << c.beginNo << ".." << c.endNo;
+    }
+    QVariantHash params;
+    list.open(requisitions::clearingListSql({d, d.addDays(6), {}, {}, true}, params), params);
+    EXPECT_EQ(list.tickState(), QStringLiteral("Y"));
+    list.setTicked(row(list, QStringLiteral("PoRqNo"), "RQT-C"), false);
+    EXPECT_EQ(list.tickState(), QString()); // a mix
+    for (int r = 0; r < list.rows().recordCount(); ++r)
+        if (!list.rows().field(r, QStringLiteral("PoRqNo")).asString().startsWith(QStringLiteral("RQT")))
+            list.setTicked(r, false);
+    const document::TickResult r = list.apply();
+    EXPECT_EQ(r.outcome, document::Result::Done);
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(text("SELECT Clear AS V FROM PoRQHd WHERE PoRQNo = 'RQT-C'"), QStringLiteral("N"));
+    EXPECT_EQ(number("SELECT COUNT(*) AS V FROM PoRQDt d INNER JOIN PoRQHd h ON h.Id = d.PoRQHd "
+                     "WHERE h.PoRQNo IN ('RQT-A', 'RQT-B') AND d.Clear = 'Y' AND d.ClearRemark = 'Clear Data'"),
+              4);
+    EXPECT_EQ(number("SELECT COUNT(*) AS V FROM UserLog WHERE FunctionListId = 17"), 2);
+}
+
+// A failure part-way writes nothing and keeps the ticks.
+TEST_P(RequisitionLists, AFailureWritesNothingAndKeepsTheTicks)
+{
+    requisition("RQT-1", QDate(2026, 12, 1), "V001", "N");
+    requisition("RQT-2", QDate(2026, 12, 2), "V001", "N");
+    document::TickListSpec spec = requisitions::approvalList();
+    spec.followingSql << QStringLiteral("UPDATE PoRQDt SET NoSuchColumn = 1 WHERE PoRQHd = :Id");
+    document::TickList list(company(), spec);
+    list.open(requisitions::approvalListSql(true));
+    list.tickAll(true);
+    const document::TickResult r = list.apply();
+    EXPECT_EQ(r.outcome, document::Result::Failed);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(number("SELECT COUNT(*) AS V FROM PoRQHd WHERE PoRQNo LIKE 'RQT%' AND Approved = 'Y'"), 0);
+    EXPECT_EQ(list.tickState(), QStringLiteral("Y"));
+}
+
+MERIDOX_ON_ENGINES(RequisitionLists);
