@@ -12,7 +12,7 @@
 #include "framework/lookup/Fa_GetVendor.h"
 #include "framework/search/Fr_MemoLine.h"
 #include "framework/search/Fr_Search.h"
-#include "orders/Fr_LastPrice.h"
+#include "framework/Fr_LastPrice.h"
 #include "orders/document/OrderApproval.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
@@ -933,7 +933,7 @@ void TFrPoTran::LastPriceClick()
     if (row < 0 || row >= m_order->lines().recordCount())
         return;
     db::DataSet& ln = m_order->lines();
-    if (const auto p = orders::TFrLastPriceListVendor(this, m_order->headerValue(S("Vendor")).asInteger(),
+    if (const auto p = TFrLastPriceListVendor(this, m_order->headerValue(S("Vendor")).asInteger(),
                                                       ln.field(row, S("Product")).asInteger(),
                                                       ln.field(row, S("ProductUnits")).asInteger())) {
         m_order->setPrice(row, *p);
@@ -947,7 +947,7 @@ void TFrPoTran::N1Click()
     if (row < 0 || row >= m_order->lines().recordCount())
         return;
     db::DataSet& ln = m_order->lines();
-    if (const auto p = orders::TFrLastPriceAll(this, ln.field(row, S("Product")).asInteger(),
+    if (const auto p = TFrLastPriceAll(this, ln.field(row, S("Product")).asInteger(),
                                                ln.field(row, S("ProductUnits")).asInteger())) {
         m_order->setPrice(row, *p);
         documentWindow()->focusField(S("Price"), row);
@@ -962,7 +962,7 @@ void TFrPoTran::PurcHistory(int row)
         return;
     db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
     v.bind(S("Id"), vendor).open();
-    if (const auto p = orders::TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
+    if (const auto p = TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
                                               ln.field(row, S("ProductName")).asString().trimmed(),
                                               v.field(S("Name")).asString().trimmed()))
         m_order->setPrice(row, *p);

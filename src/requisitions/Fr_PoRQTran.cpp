@@ -6,6 +6,7 @@
 #include "data/U_DM.h"
 #include "framework/DocPrint.h"
 #include "framework/DocumentWindow.h"
+#include "framework/Fr_LastPrice.h"
 #include "framework/ToolIcons.h"
 #include "framework/lookup/Fa_GetDocNo.h"
 #include "framework/lookup/Fa_GetRemark.h"
@@ -443,6 +444,10 @@ void TFrPoRQTran::SetDgDtColumn()
         price.kind = ui::GridColumn::Number;
         price.displayFormat = S("#,##0.00");
         price.color = [](int) { return QColor(0x9B, 0xD2, 0xA4); };
+        price.keys[Qt::Key_F7] = [this, locked](int row) {
+            if (!locked(row))
+                purchaseHistory(row);
+        };
         ui::GridColumn& disc = add(S("Discount"), 8, t("ส่วนลด", "Disc."));
         disc.readOnlyIf = locked;
         ui::GridColumn& discAmt = add(S("DiscountAmt"), 9, t("ลด(บาท)", "Disc(Baht)"));
@@ -702,6 +707,21 @@ void TFrPoRQTran::unitSearch(int row)
                                          {{S("Product"), product}, {S("Roles"), UnitRole::Purchase}}))
         m_doc->changeUnit(row, c->code);
     backToGrid();
+}
+
+// The vendor's earlier receipts and cash purchases of the line's product; a chosen price goes on the line.
+void TFrPoRQTran::purchaseHistory(int row)
+{
+    db::DataSet& ln = m_doc->lines();
+    const qint64 vendor = m_doc->headerValue(S("Vendor")).asInteger();
+    if (row < 0 || row >= ln.recordCount() || ln.field(row, S("Product")).asInteger() <= 0 || vendor <= 0)
+        return;
+    db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
+    v.bind(S("Id"), vendor).open();
+    if (const auto price = TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
+                                          ln.field(row, S("ProductName")).asString().trimmed(),
+                                          v.field(S("Name")).asString().trimmed()))
+        ln.setField(row, S("Price"), *price);
 }
 
 void TFrPoRQTran::warehouseSearch(int row)

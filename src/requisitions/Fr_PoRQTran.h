@@ -85,6 +85,7 @@ private:
     void codeSearch(int row);
     void unitSearch(int row);
     void warehouseSearch(int row);
+    void purchaseHistory(int row);
     void memoLines(int row);
     void unitDescription(int row);
     void showStock(int row);

@@ -10,7 +10,7 @@
 #include "framework/WindowRegistry.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "orders/Fr_PoTran.h"
-#include "orders/Fr_LastPrice.h"
+#include "framework/Fr_LastPrice.h"
 #include "orders/OrderWindows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
@@ -237,13 +237,13 @@ TEST_P(OrderWindowTest, EarlierPricesAreChosenByDoubleClickNewestFirst)
     sql(S("UPDATE MrDt SET Price = 4.1 WHERE MrHd = (SELECT Id FROM MrHd WHERE MrNo = 'MR-3')"));
     sql(S("UPDATE MrHd SET Vendor = %1 WHERE MrNo = 'MR-3'").arg(idOf(S("Vendor"), S("V002"))));
     QStringList shown;
-    auto previous = orders::setPriceListRunner([&](orders::TFrPriceList& w) {
+    auto previous = setPriceListRunner([&](TFrPriceList& w) {
         shown << w.objectName() + S(":") + QString::number(w.rowCount()) + S(":") + w.DgList->item(0, 0)->text();
         w.confirm(0);
     });
-    EXPECT_EQ(orders::TFrLastPriceListVendor(nullptr, idOf(S("Vendor"), S("V001")), product, unit), 3.75);
-    EXPECT_EQ(orders::TFrLastPriceAll(nullptr, product, unit), 4.1);
-    orders::setPriceListRunner(previous);
+    EXPECT_EQ(TFrLastPriceListVendor(nullptr, idOf(S("Vendor"), S("V001")), product, unit), 3.75);
+    EXPECT_EQ(TFrLastPriceAll(nullptr, product, unit), 4.1);
+    setPriceListRunner(previous);
     EXPECT_EQ(shown, (QStringList{S("TFrLastPriceListVendor:2:MR-2"), S("TFrLastPriceAll:3:05/12/2026")}));
 }
 

@@ -1,4 +1,4 @@
-#include "orders/Fr_LastPrice.h"
+#include "framework/Fr_LastPrice.h"
 
 #include "data/U_DM.h"
 #include "platform/db/Query.h"
@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace meridox::orders {
+namespace meridox {
 
 #define S QStringLiteral
 
@@ -179,4 +179,4 @@ std::optional<double> TFrPurcHistory(QWidget* parent, qint64 vendor, qint64 prod
     return run(w);
 }
 
-} // namespace meridox::orders
+} // namespace meridox

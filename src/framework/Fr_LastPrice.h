@@ -15,7 +15,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-namespace meridox::orders {
+namespace meridox {
 
 struct PriceListColumn {
     QString field;
@@ -55,4 +55,4 @@ std::optional<double> TFrPurcHistory(QWidget* parent, qint64 vendor, qint64 prod
 using PriceListRunner = std::function<void(TFrPriceList& window)>;
 PriceListRunner setPriceListRunner(PriceListRunner runner);
 
-} // namespace meridox::orders
+} // namespace meridox
