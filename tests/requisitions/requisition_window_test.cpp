@@ -4,6 +4,7 @@
 #include "requisitions/RequisitionFixture.h"
 
 #include "framework/DocPrint.h"
+#include "framework/Fr_LastPrice.h"
 #include "framework/lookup/Fa_GetDocNo.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "framework/search/Fr_Search.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/LookupEdit.h"
 #include "requisitions/Fr_PoRQTran.h"
+#include "support/DemoDocuments.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -202,6 +204,34 @@ TEST_P(RequisitionWindowTest, F5OnTheOwnCodeTakesSeveralProductsAtOnce)
     EXPECT_EQ(dt.field(0, S("ProductCode")).asString(), S("P0001"));
     EXPECT_EQ(dt.field(1, S("ProductCode")).asString(), S("P0002"));
     EXPECT_EQ(dt.field(1, S("UnitName")).asString(), S("ด้าม"));
+}
+
+// F7 in the price column: the vendor's earlier receipts of the product, and
+// the price chosen there goes on the line.
+TEST_P(RequisitionWindowTest, F7TakesAPriceFromThePurchaseHistory)
+{
+    test::insertDemoReceipt(company(), S("MR-1"), false, 1, S("P"), QDate(2026, 12, 1));
+    const qint64 pen = scalar(S("SELECT Id FROM Product WHERE Code = 'P0001'")).asInteger();
+    sql(S("UPDATE MrDt SET Product = %1, Price = 4.75").arg(pen));
+    TFrPoRQTran w;
+    show(w);
+    key(Qt::Key_Return);
+    type(S("V001"));
+    key(Qt::Key_Return);
+    const int row = addLine(w.document(), S("P0001"), 2);
+    w.DgDt->setFocus();
+    QApplication::processEvents();
+    w.DgDt->setCurrentIndex(w.DgDt->model()->index(row, w.DgDt->columnOf(S("Price"))));
+    int listed = -1;
+    auto previous = setPriceListRunner([&listed](TFrPriceList& list) {
+        listed = list.rowCount();
+        list.confirm(0);
+    });
+    key(Qt::Key_F7);
+    setPriceListRunner(previous);
+    EXPECT_EQ(listed, 1);
+    EXPECT_DOUBLE_EQ(w.document().lines().field(row, S("Price")).asFloat(), 4.75);
+    EXPECT_DOUBLE_EQ(w.document().lines().field(row, S("Total")).asFloat(), 9.5);
 }
 
 TEST_P(RequisitionWindowTest, ApprovalByF9AndTheStatusOfAStoredRequisition)
