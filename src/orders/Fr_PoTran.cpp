@@ -667,6 +667,18 @@ void TFrPoTran::showApproval(bool found)
     AcApprove->setToolTip(approved ? S("ยกเลิกอนุมัติ") : S("อนุมัติ"));
 }
 
+bool TFrPoTran::FormKeyDown(QWidget* focus, int key)
+{
+    if (key != Qt::Key_F12)
+        return TFrForm::FormKeyDown(focus, key);
+    QWidget* named = focus;
+    while (named && named != this && named->objectName().isEmpty())
+        named = named->parentWidget();
+    if (named)
+        ui::Dialogs::instance().information(named->objectName());
+    return true;
+}
+
 void TFrPoTran::AcApproveExecute()
 {
     if (!AcApprove->isEnabled() || !BApprove->isVisible() || m_order->isNew())

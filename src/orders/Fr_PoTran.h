@@ -108,6 +108,10 @@ protected:
     void build();
     QLabel* label(const QString& name);
 
+protected:
+    // F12: the name of the focused control, for whoever supports the users.
+    bool FormKeyDown(QWidget* focus, int key) override;
+
 private:
     void opened(bool found);
     void showApproval(bool found);

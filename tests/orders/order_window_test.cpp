@@ -221,6 +221,10 @@ TEST_P(OrderWindowTest, F9ApprovesAStoredOrderAndPrintAsksForApproval)
     EXPECT_EQ(scalar(S("SELECT Approved || '/' || UserCodeApproved FROM PoHd")).asString(), S("Y/MANEE"));
     EXPECT_TRUE(w->order().isNew()); // a new order follows
     EXPECT_FALSE(w->BApprove->isVisible());
+    // F12 names the focused control.
+    dialogs().clear();
+    QTest::keyClick(focused(), Qt::Key_F12);
+    EXPECT_EQ(dialogs().informations, QStringList{w->FaGetDocNo1->objectName()});
 }
 
 TEST_P(OrderWindowTest, EarlierPricesAreChosenByDoubleClickNewestFirst)
