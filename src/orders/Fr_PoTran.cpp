@@ -909,7 +909,10 @@ void TFrPoTran::BSearchRequestClick()
 void TFrPoTran::PurcReqNoExit(const QVariant& old)
 {
     const QString now = m_order->headerValue(S("porqno")).asString().trimmed();
-    if (!m_order->isNew() || now == db::Value(old).asString().trimmed())
+    if (!m_order->isNew() || now.isEmpty())
+        return;
+    // Left again without change: the requisition is already taken, and the user is told so.
+    if (now == db::Value(old).asString().trimmed() && m_order->lines().isEmpty())
         return;
     m_order->addRequisition(now);
     SetDgDtColumn();

@@ -105,6 +105,14 @@ TEST_P(OrderWindowTest, AnOrderFromARequisitionEditedAndSavedFromTheKeyboard)
     enter();
     ASSERT_EQ(w->order().lines().recordCount(), 3) << dialogs().all().join(u'|').toStdString();
     EXPECT_FALSE(w->DgDt->allowInsert);
+    // Left again without change: told that the requisition is taken already; nothing changes.
+    w->PurcReqNo->setFocus();
+    QApplication::processEvents();
+    dialogs().clear();
+    enter();
+    EXPECT_EQ(dialogs().informations, QStringList{orders::text::RequisitionAgain});
+    EXPECT_EQ(w->order().lines().recordCount(), 3);
+    dialogs().clear();
 
     // Into the grid: the quantity of the second line lowered to 15.
     w->DgDt->setFocus();
