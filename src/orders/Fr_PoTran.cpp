@@ -8,6 +8,7 @@
 #include "framework/ToolIcons.h"
 #include "framework/arithmetic/RoundDecimal.h"
 #include "framework/lookup/Fa_GetRemark.h"
+#include "framework/lookup/Fa_Lookup.h"
 #include "framework/lookup/Fa_GetTaxCode.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "framework/search/Fr_MemoLine.h"
@@ -101,6 +102,33 @@ QLabel* TFrPoTran::label(const QString& name)
 }
 
 void TFrPoTran::addHeaderFields(QGridLayout*, int) {}
+
+void TFrPoTran2::addHeaderFields(QGridLayout* g, int row)
+{
+    ui::DataSource* DHd = documentWindow()->header();
+    const auto lookupOf = [&](const char* frameClass, const char* column, const char* name) {
+        auto* f = new lookup::TFaLookup(*lookup::findLookupSpec(QString::fromLatin1(frameClass)), DHd, QString::fromLatin1(column), PnHeader);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setEnabled(false);
+        return f;
+    };
+    FaGetBudgetNo1 = lookupOf("TFaGetBudgetNo", "BudGetNo", "FaGetBudgetNo1");
+    FaGetCostCenterNo1 = lookupOf("TFaGetCostCenterNo", "CostNo", "FaGetCostCenterNo1");
+    const auto remark = [&](const char* column, const char* name, const char* caption) {
+        auto* f = new lookup::TFaGetRemark(DHd, QString::fromLatin1(column), PnHeader);
+        f->setObjectName(QString::fromLatin1(name));
+        f->RemarkGroup = S("REM_PURC");
+        f->LbCaption->setText(QString::fromUtf8(caption));
+        return f;
+    };
+    FaGetRemark2 = remark("Remark2", "FaGetRemark2", "หมายเหตุ 2");
+    FaGetRemark3 = remark("Remark3", "FaGetRemark3", "หมายเหตุ 3");
+    FaGetRemark1->LbCaption->setText(S("หมายเหตุ 1"));
+    g->addWidget(FaGetRemark2, row, 0, 1, 6);
+    g->addWidget(FaGetBudgetNo1, row, 6, 1, 4);
+    g->addWidget(FaGetRemark3, row + 1, 0, 1, 6);
+    g->addWidget(FaGetCostCenterNo1, row + 1, 6, 1, 4);
+}
 
 // The window is made once its mode is known: the order's kind is its mode.
 void TFrPoTran::build()

@@ -29,6 +29,7 @@ namespace lookup {
 class TFaGetRemark;
 class TFaGetTaxCode;
 class TFaGetVendor;
+class TFaLookup;
 } // namespace lookup
 
 class TFrPoTran : public TFrForm {
@@ -133,10 +134,18 @@ private:
 };
 
 // The second layout (menu 34): the same order window under its own class.
+// The second layout (menu 34): the order window with the budget and cost
+// centre (shown, not typed) and two more remarks.
 class TFrPoTran2 : public TFrPoTran {
     Q_OBJECT
 public:
     using TFrPoTran::TFrPoTran;
+
+    lookup::TFaLookup *FaGetBudgetNo1 = nullptr, *FaGetCostCenterNo1 = nullptr;
+    lookup::TFaGetRemark *FaGetRemark2 = nullptr, *FaGetRemark3 = nullptr;
+
+protected:
+    void addHeaderFields(QGridLayout* layout, int row) override;
 };
 
 } // namespace meridox

@@ -8,7 +8,9 @@
 #include "framework/DocPrint.h"
 #include "framework/DocumentWindow.h"
 #include "framework/WindowRegistry.h"
+#include "framework/lookup/Fa_GetRemark.h"
 #include "framework/lookup/Fa_GetVendor.h"
+#include "framework/lookup/Fa_Lookup.h"
 #include "orders/Fr_PoTran.h"
 #include "framework/Fr_LastPrice.h"
 #include "orders/OrderWindows.h"
@@ -233,6 +235,41 @@ TEST_P(OrderWindowTest, F9ApprovesAStoredOrderAndPrintAsksForApproval)
     dialogs().clear();
     QTest::keyClick(focused(), Qt::Key_F12);
     EXPECT_EQ(dialogs().informations, QStringList{w->FaGetDocNo1->objectName()});
+}
+
+// Menu 34: the second layout with the budget and cost centre shown and two
+// more remarks, saved with the order.
+TEST_P(OrderWindowTest, TheSecondLayoutSavesItsFurtherRemarks)
+{
+    requisition(S("RQ2600000010"), {{"P0001", 1, 10}});
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    std::unique_ptr<TFrPoTran2> w(static_cast<TFrPoTran2*>(createWindow(QStringLiteral("TFrPoTran2"))));
+    w->mode.DocKind = S("A");
+    w->FormShow();
+    w->resize(1366, 768);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    ASSERT_TRUE(w->FaGetRemark2 && w->FaGetRemark3 && w->FaGetBudgetNo1 && w->FaGetCostCenterNo1);
+    EXPECT_FALSE(w->FaGetBudgetNo1->isEnabled());
+    EXPECT_FALSE(w->FaGetCostCenterNo1->isEnabled());
+    EXPECT_EQ(w->FaGetRemark3->LbCaption->text(), S("หมายเหตุ 3"));
+    enter();
+    w->FaGetVendor1->input()->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("V001"));
+    enter();
+    w->PurcReqNo->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("RQ2600000010"));
+    enter();
+    ASSERT_EQ(w->order().lines().recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    picture(*w, S("TFrPoTran2"));
+    w->order().header().setField(S("Remark2"), S("ส่งก่อนเที่ยง"));
+    w->order().header().setField(S("Remark3"), S("ติดต่อคุณสมศรี"));
+    QTest::keyClick(focused(), Qt::Key_F10);
+    EXPECT_EQ(scalar(S("SELECT Remark2 || '/' || Remark3 FROM PoHd")).asString(), S("ส่งก่อนเที่ยง/ติดต่อคุณสมศรี"))
+        << dialogs().all().join(u'|').toStdString();
 }
 
 TEST_P(OrderWindowTest, EarlierPricesAreChosenByDoubleClickNewestFirst)

@@ -145,6 +145,11 @@ UpgradeScript frPoRqTran()
     s.push_back(addColumn("PoHd", text("Attachfile", 40)));
     s.push_back(addColumn("PoRQHd", text("RemarkDel", 100)));
     s.push_back(addColumn("PoHd", text("RemarkDel", 100)));
+    // The second order layout's budget, cost centre and further remarks.
+    s.push_back(addColumn("PoHd", text("BudGetNo", 30)));
+    s.push_back(addColumn("PoHd", text("CostNo", 30)));
+    s.push_back(addColumn("PoHd", text("Remark2", 255)));
+    s.push_back(addColumn("PoHd", text("Remark3", 255)));
     return {"TFrPoRQTran", std::move(s)};
 }
 
