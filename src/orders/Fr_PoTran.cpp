@@ -518,7 +518,9 @@ void TFrPoTran::build()
         m_order->header().setField(S("SubType"), GetSubType->currentData());
         m_order->lookUpSeries();
     });
-    connect(FaGetDate1, &ui::DbEdit::exited, this, [this](const QVariant&) { m_order->lookUpSeries(); });
+    connect(FaGetDate1, &ui::DbEdit::exited, this, [this](const QVariant& old) {
+        m_order->dateLeft(db::Value(old).asDate() != m_order->headerValue(S("PoDate")).asDate());
+    });
     connect(ToBranchCode, &QComboBox::activated, this, [this] {
         LbBranchName->setText(m_branchNames.value(m_order->headerValue(S("ToBranchCode")).asString().trimmed()));
     });

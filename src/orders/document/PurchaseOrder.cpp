@@ -384,6 +384,28 @@ void PurchaseOrder::markPrinted()
     db::Query(database(), S("UPDATE PoHd SET Printed = 'Y' WHERE Id = :Id")).bind(S("Id"), state().id).exec();
 }
 
+QDate PurchaseOrder::leadTimeDate(qint64 vendorId, QDate date) const
+{
+    Query v(const_cast<PurchaseOrder*>(this)->database(), S("SELECT LeadTimeDelivery FROM Vendor WHERE Id = :Id"));
+    v.bind(S("Id"), vendorId).open();
+    if (v.isEmpty() || v.field(S("LeadTimeDelivery")).isNull())
+        return date;
+    const QDate due = date.addDays(v.field(S("LeadTimeDelivery")).asInt());
+    return due.dayOfWeek() == Qt::Sunday ? due.addDays(1) : due;
+}
+
+void PurchaseOrder::dateLeft(bool changed)
+{
+    lookUpSeries();
+    const QDate date = headerValue(S("PoDate")).asDate();
+    if (!date.isValid())
+        return;
+    if (vendor() <= 0)
+        header().setField(S("ShipDate"), date);
+    else if (changed)
+        header().setField(S("ShipDate"), leadTimeDate(vendor(), date));
+}
+
 bool PurchaseOrder::changedSinceOpened() const
 {
     if (!header().hasPendingChanges() && !lines().hasPendingChanges())
@@ -529,7 +551,7 @@ void PurchaseOrder::setVendor(qint64 vendorId, std::optional<qint64> previous)
         }
         const QDate date = hd.field(S("PoDate")).asDate();
         if (vendorId != before && date.isValid())
-            hd.setField(S("ShipDate"), date.addDays(v.field(S("LeadTimeDelivery")).asInt()));
+            hd.setField(S("ShipDate"), leadTimeDate(vendorId, date));
     }
     m_warehouseLookedUp = false;
     if (vendorId != before) {

@@ -98,6 +98,13 @@ public:
     // `previous`: the vendor the order had when the user entered the vendor
     // field (the field writes the new id itself); default: the order's own.
     void setVendor(qint64 vendorId, std::optional<qint64> previous = std::nullopt);
+    // The vendor's lead-time date for an order of `date`: LeadTimeDelivery days
+    // later, a Sunday moved to the Monday; with no lead time set, the date itself.
+    QDate leadTimeDate(qint64 vendorId, QDate date) const;
+    // The order date was left: the series again (its month may have changed),
+    // and the ship date: the order date without a vendor, the vendor's
+    // lead-time date when the date changed.
+    void dateLeft(bool changed);
     // A header value the arithmetic answers was changed and left (VAT code,
     // Price_IE, hand-typed VAT, delivery cost, currency, bill discounts).
     void headerChanged(const QString& column);

@@ -456,6 +456,23 @@ TEST_P(Fixture, SaveChecksComeInTheWindowsOrderWithTheFieldToMend)
     EXPECT_EQ(count(S("PoHd")), 0);
 }
 
+// The vendor's lead-time date: a Sunday moves to the Monday, and a vendor
+// without a lead time gives the order date itself, Sunday or not.
+TEST_P(Fixture, LeadTimeDatesSkipSunday)
+{
+    const qint64 v = idOf(S("Vendor"), S("V001"));
+    const QDate thursday(2026, 12, 10), sunday(2026, 12, 13), monday(2026, 12, 14);
+    const struct {
+        QVariant lead;
+        QDate date, expected;
+    } cases[] = {{3, thursday, monday}, {0, sunday, monday}, {QVariant(), sunday, sunday}, {1, thursday, thursday.addDays(1)}};
+    orders::PurchaseOrder o(dm(), {});
+    for (const auto& c : cases) {
+        db::Query(company(), S("UPDATE Vendor SET LeadTimeDelivery = :L WHERE Id = :V")).bind(S("L"), c.lead).bind(S("V"), v).exec();
+        EXPECT_EQ(o.leadTimeDate(v, c.date), c.expected) << c.lead.toString().toStdString();
+    }
+}
+
 MERIDOX_ON_ENGINES(Fixture);
 
 } // namespace
