@@ -18,7 +18,6 @@
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
 #include "data/Installation.h"
-#include "platform/text/NumberFormat.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
@@ -687,9 +686,10 @@ void TFrPoTran::opened(bool found)
 void TFrPoTran::showApproval(bool found)
 {
     const bool approveMode = TDM::instance().config(S("PO_Approved")).asString().trimmed().toUpper() == u"N";
+    // Clear "N" (NULL reads "N"): nothing received against the order yet.
+    const QString clear = m_order->headerValue(S("Clear")).asString().trimmed().toUpper();
     const bool may = found && !mode.CheckInMode && Session::current().Approve_PO && approveMode
-        && m_order->headerValue(S("Clear")).asString().trimmed().toUpper() != u"Y"
-        && m_order->headerValue(S("Clear")).asString().trimmed().toUpper() != u"P";
+        && (clear.isEmpty() || clear == u"N");
     BApprove->setVisible(may);
     AcApprove->setEnabled(may);
     const bool approved = m_order->headerValue(S("Approved")).isYes();
@@ -1081,10 +1081,8 @@ void TFrPoTran::AcPrintExecute()
         }
         r.ApproveRequest = true;
         r.LineToken = dm.config(S("LineTokenPoApproveLevel1")).asString();
-        r.LineMessage = S(" ") + r.DocNo.trimmed() + S("\r\n  Vendor Code : ") + vendorCode.trimmed()
-            + S("\r\n  ยอดสั่งซื้อ : ") + formatNumber(m_order->headerValue(S("Total")).asFloat(), S("#,##0.00"))
-            + S("\r\n  วันที่ขออนุมัติ  :  ") + dm.ServerNow().date().toString(S("dd/MM/yyyy"))
-            + S("\r\n  User ที่ ขออนุมัติ  :   ") + s.UserCode + S("\r\n  รออนุมัติ \r\n") + url;
+        r.LineMessage = orders::approvalRequest(r.DocNo, vendorCode, m_order->headerValue(S("Total")).asFloat(),
+                                                dm.ServerNow().date(), s.UserCode, url);
     }
     if (ShowDocPrintForm(this, r))
         m_order->markPrinted();

@@ -52,10 +52,23 @@ QString levelRefusal(int level, const QString& poNo, const QString& userCode, do
     }
 }
 
-QString approvedNotice(const QString& poNo, const QString& vendorCode, double total, bool distributionCentre)
+// The lines both chat texts of an order begin with: number, vendor, amount.
+static QString orderLines(const QString& poNo, const QString& vendorCode, double total)
 {
     return S(" ") + poNo.trimmed() + S("\r\n  Vendor Code : ") + vendorCode.trimmed() + S("\r\n  ยอดสั่งซื้อ : ")
-        + meridox::formatNumber(total, S("#,##0.00")) + S("\r\n") + (distributionCentre ? S("  อนุมัติแล้ว  ") : S("  อนุมัติแล้ว "));
+        + meridox::formatNumber(total, S("#,##0.00")) + S("\r\n");
+}
+
+QString approvedNotice(const QString& poNo, const QString& vendorCode, double total, bool distributionCentre)
+{
+    return orderLines(poNo, vendorCode, total) + (distributionCentre ? S("  อนุมัติแล้ว  ") : S("  อนุมัติแล้ว "));
+}
+
+QString approvalRequest(const QString& poNo, const QString& vendorCode, double total, QDate asked,
+                        const QString& userCode, const QString& url)
+{
+    return orderLines(poNo, vendorCode, total) + S("  วันที่ขออนุมัติ  :  ") + asked.toString(S("dd/MM/yyyy"))
+        + S("\r\n  User ที่ ขออนุมัติ  :   ") + userCode + S("\r\n  รออนุมัติ \r\n") + url;
 }
 
 document::Result approveOrder(PurchaseOrder& order, bool centralServer)
@@ -90,8 +103,10 @@ document::Result approveOrder(PurchaseOrder& order, bool centralServer)
             2);
     }
 
-    const double total = hd.field(S("Total")).asFloat();
-    const double rate = hd.hasField(S("Rate")) && hd.field(S("Rate")).asFloat() != 0 ? hd.field(S("Rate")).asFloat() : 1.0;
+    // As stored: what opening the order recalculated for the screen does not count.
+    const double total = hd.oldField(S("Total")).asFloat();
+    const double storedRate = hd.hasField(S("Rate")) ? hd.oldField(S("Rate")).asFloat() : 0.0;
+    const double rate = storedRate != 0 ? storedRate : 1.0;
     if (!centralServer) {
         const double level1 = dm.config(S("PoAmountLevel1")).asFloat();
         const double level2 = dm.config(S("PoAmountLevel2")).asFloat();

@@ -8,6 +8,8 @@
 // notice goes only after the commit and never changes it.
 #include "framework/document/Document.h"
 
+#include <QDate>
+
 namespace meridox::orders {
 
 class PurchaseOrder;
@@ -17,6 +19,9 @@ int approvalLevel(double amount, double level1, double level2);
 QString levelRefusal(int level, const QString& poNo, const QString& userCode, double level1, double level2);
 // The chat notice of an approval.
 QString approvedNotice(const QString& poNo, const QString& vendorCode, double total, bool distributionCentre);
+// The chat text the print window sends to ask for an order's approval.
+QString approvalRequest(const QString& poNo, const QString& vendorCode, double total, QDate asked,
+                        const QString& userCode, const QString& url);
 
 extern const QString kSaveBeforeApproval;
 extern const QString kReceivedMeanwhile;

@@ -384,9 +384,9 @@ void PurchaseOrder::markPrinted()
     db::Query(database(), S("UPDATE PoHd SET Printed = 'Y' WHERE Id = :Id")).bind(S("Id"), state().id).exec();
 }
 
-QDate PurchaseOrder::leadTimeDate(qint64 vendorId, QDate date) const
+QDate PurchaseOrder::leadTimeDate(qint64 vendorId, QDate date)
 {
-    Query v(const_cast<PurchaseOrder*>(this)->database(), S("SELECT LeadTimeDelivery FROM Vendor WHERE Id = :Id"));
+    Query v(database(), S("SELECT LeadTimeDelivery FROM Vendor WHERE Id = :Id"));
     v.bind(S("Id"), vendorId).open();
     if (v.isEmpty() || v.field(S("LeadTimeDelivery")).isNull())
         return date;

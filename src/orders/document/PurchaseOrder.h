@@ -100,7 +100,7 @@ public:
     void setVendor(qint64 vendorId, std::optional<qint64> previous = std::nullopt);
     // The vendor's lead-time date for an order of `date`: LeadTimeDelivery days
     // later, a Sunday moved to the Monday; with no lead time set, the date itself.
-    QDate leadTimeDate(qint64 vendorId, QDate date) const;
+    QDate leadTimeDate(qint64 vendorId, QDate date);
     // The order date was left: the series again (its month may have changed),
     // and the ship date: the order date without a vendor, the vendor's
     // lead-time date when the date changed.
