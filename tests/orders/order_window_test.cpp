@@ -38,9 +38,10 @@ protected:
         qApp->setQuitOnLastWindowClosed(false);
         registerOrderWindows();
     }
-    std::unique_ptr<TFrPoTran> open(const QString& kind = QStringLiteral("P"))
+    std::unique_ptr<TFrPoTran> open(const QString& kind = QStringLiteral("P"),
+                                    const QString& windowClass = QStringLiteral("TFrPoTran"))
     {
-        std::unique_ptr<TFrPoTran> w(static_cast<TFrPoTran*>(createWindow(QStringLiteral("TFrPoTran"))));
+        std::unique_ptr<TFrPoTran> w(static_cast<TFrPoTran*>(createWindow(windowClass)));
         w->mode.DocKind = kind;
         w->FormShow();
         w->resize(1366, 768);
@@ -51,6 +52,19 @@ protected:
         return w;
     }
     static QWidget* focused() { return QApplication::focusWidget(); }
+    // A new order: the server's number, vendor V001 and the requisition, from the keyboard.
+    void takeRequisition(TFrPoTran& w, const QString& number)
+    {
+        enter();
+        w.FaGetVendor1->input()->setFocus();
+        QApplication::processEvents();
+        type(focused(), S("V001"));
+        enter();
+        w.PurcReqNo->setFocus();
+        QApplication::processEvents();
+        type(focused(), number);
+        enter();
+    }
     static void type(QWidget* w, const QString& text)
     {
         for (QChar c : text) {
@@ -162,15 +176,7 @@ TEST_P(OrderWindowTest, RefusalsFocusTheirFieldAndF8DeletesWithItsReason)
     const auto rq = requisition(S("RQ2600000008"), {{"P0001", 1, 10}});
     ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
     auto w = open();
-    enter();
-    w->FaGetVendor1->input()->setFocus();
-    QApplication::processEvents();
-    type(focused(), S("V001"));
-    enter();
-    w->PurcReqNo->setFocus();
-    QApplication::processEvents();
-    type(focused(), S("RQ2600000008"));
-    enter();
+    takeRequisition(*w, S("RQ2600000008"));
     ASSERT_EQ(w->order().lines().recordCount(), 1);
     // A rate below 1 is refused with the focus on the currency.
     w->order().header().setField(S("Rate"), 0.5);
@@ -243,26 +249,14 @@ TEST_P(OrderWindowTest, TheSecondLayoutSavesItsFurtherRemarks)
 {
     requisition(S("RQ2600000010"), {{"P0001", 1, 10}});
     ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
-    std::unique_ptr<TFrPoTran2> w(static_cast<TFrPoTran2*>(createWindow(QStringLiteral("TFrPoTran2"))));
-    w->mode.DocKind = S("A");
-    w->FormShow();
-    w->resize(1366, 768);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    (void)QTest::qWaitForWindowActive(w.get());
+    auto opened = open(S("A"), S("TFrPoTran2"));
+    auto* w = qobject_cast<TFrPoTran2*>(opened.get());
+    ASSERT_TRUE(w);
     ASSERT_TRUE(w->FaGetRemark2 && w->FaGetRemark3 && w->FaGetBudgetNo1 && w->FaGetCostCenterNo1);
     EXPECT_FALSE(w->FaGetBudgetNo1->isEnabled());
     EXPECT_FALSE(w->FaGetCostCenterNo1->isEnabled());
     EXPECT_EQ(w->FaGetRemark3->LbCaption->text(), S("หมายเหตุ 3"));
-    enter();
-    w->FaGetVendor1->input()->setFocus();
-    QApplication::processEvents();
-    type(focused(), S("V001"));
-    enter();
-    w->PurcReqNo->setFocus();
-    QApplication::processEvents();
-    type(focused(), S("RQ2600000010"));
-    enter();
+    takeRequisition(*w, S("RQ2600000010"));
     ASSERT_EQ(w->order().lines().recordCount(), 1) << dialogs().all().join(u'|').toStdString();
     picture(*w, S("TFrPoTran2"));
     w->order().header().setField(S("Remark2"), S("ส่งก่อนเที่ยง"));
