@@ -774,10 +774,14 @@ void GoodsReceipt::pickOrderLine(int row, qint64 orderLineId)
             at = ln.recNo();
         }
         fillFromOrderLine(at, q, i, orderNo);
-        // The receipt's VAT is the header's on a picked line.
         db::UpdateBatch batch(ln);
+        // The receipt's VAT is the header's on a picked line.
         ln.setField(at, S("TaxCode"), headerValue(S("TaxCode")).variant());
         ln.setField(at, S("TaxRate"), headerValue(S("TaxRate")).asFloat());
+        // What other lines of this receipt already take of the order line is not owed twice.
+        if (!serial)
+            if (const auto owed = stillOwed(at))
+                ln.setField(at, S("Quantity"), std::max(0.0, *owed));
     }
     calculateAll();
 }
