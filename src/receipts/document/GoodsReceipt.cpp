@@ -495,7 +495,8 @@ bool GoodsReceipt::setVendor(qint64 vendorId)
     {
         db::UpdateBatch batch(hd);
         hd.setField(S("Vendor"), vendorId);
-        if (isNew()) {
+        // A receipt taken from an order keeps the order's terms.
+        if (isNew() && hd.field(S("PoHd")).asInteger() <= 0) {
             hd.setField(S("TaxCode"), v.field(S("TaxCode")).variant());
             hd.setField(S("TaxRate"), v.field(S("TaxRateOf")).asFloat());
             if (v.field(S("POCurrencyId")).asInteger() > 0)
@@ -506,7 +507,7 @@ bool GoodsReceipt::setVendor(qint64 vendorId)
             hd.setField(S("DueDate"), hd.field(S("MrDate")).asDate().addDays(v.field(S("CreditDays")).asInt()));
         }
     }
-    if (isNew())
+    if (isNew() && hd.field(S("PoHd")).asInteger() <= 0)
         currencyChanged();
     return true;
 }
