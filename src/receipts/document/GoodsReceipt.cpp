@@ -326,7 +326,9 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
     k.afterLines.push_back([this](document::WriteContext& ctx) { releaseSerials(ctx); });
     k.afterLines.push_back([this](document::WriteContext& ctx) { fulfilOrders(ctx, false); });
     k.afterLines.push_back([this](document::WriteContext& ctx) {
-        postStock(database(), *m_stockBefore, readStockImage(database(), postingTables(), ctx.headerId));
+        const StockImage after = readStockImage(database(), postingTables(), ctx.headerId);
+        postStock(database(), *m_stockBefore, after);
+        postMovingCost(database(), *m_stockBefore, after);
     });
 
     k.deleteChecks.push_back([this](document::Document&) -> std::optional<Refusal> {
@@ -364,6 +366,7 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
             .exec();
         fulfilOrders(ctx, true);
         postStock(database(), *m_stockBefore, StockImage{});
+        postMovingCost(database(), *m_stockBefore, StockImage{});
     });
 }
 
