@@ -1,4 +1,5 @@
 #include "receipts/document/GoodsReceipt.h"
+#include "receipts/document/PurchaseVoucher.h"
 #include "receipts/document/StockPosting.h"
 
 #include "data/Dm_Misc.h"
@@ -329,6 +330,8 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
         const StockImage after = readStockImage(database(), postingTables(), ctx.headerId);
         postStock(database(), *m_stockBefore, after);
         postMovingCost(database(), *m_stockBefore, after);
+        if (isYes(configText("AutoGenGL")))
+            makePurchaseVoucher(database(), voucherTables(), ctx.headerId);
     });
 
     k.deleteChecks.push_back([this](document::Document&) -> std::optional<Refusal> {
@@ -367,10 +370,17 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
         fulfilOrders(ctx, true);
         postStock(database(), *m_stockBefore, StockImage{});
         postMovingCost(database(), *m_stockBefore, StockImage{});
+        if (isYes(configText("AutoGenGL")))
+            removePurchaseVoucher(database(), ctx.headerId, ctx.number);
     });
 }
 
 GoodsReceipt::~GoodsReceipt() = default;
+
+VoucherTables GoodsReceipt::voucherTables()
+{
+    return {S("MrHd"), S("MrDt"), S("MrHd"), S("MrNo"), S("MrDate"), S("PU"), true};
+}
 
 PostingTables GoodsReceipt::postingTables()
 {
