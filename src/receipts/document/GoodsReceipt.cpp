@@ -10,6 +10,7 @@
 #include "data/U_DM.h"
 #include "framework/arithmetic/RoundDecimal.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QSet>
@@ -332,6 +333,7 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
         postMovingCost(database(), *m_stockBefore, after);
         if (isYes(configText("AutoGenGL")))
             makePurchaseVoucher(database(), voucherTables(), ctx.headerId);
+        copyToMaster(ctx);
     });
 
     k.deleteChecks.push_back([this](document::Document&) -> std::optional<Refusal> {
@@ -372,10 +374,21 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
         postMovingCost(database(), *m_stockBefore, StockImage{});
         if (isYes(configText("AutoGenGL")))
             removePurchaseVoucher(database(), ctx.headerId, ctx.number);
+        copyToMaster(ctx);
     });
 }
 
 GoodsReceipt::~GoodsReceipt() = default;
+
+// A group that keeps a master database gets every saved or deleted receipt.
+void GoodsReceipt::copyToMaster(document::WriteContext& ctx)
+{
+    if (!isYes(configText("MasterDatabase")))
+        return;
+    db::StoredProc proc(database(), S("CopyAndUpdateMR"));
+    proc.setParam(S("@DocNo"), ctx.number.trimmed());
+    proc.exec();
+}
 
 VoucherTables GoodsReceipt::voucherTables()
 {

@@ -206,6 +206,7 @@ private:
     std::unique_ptr<StockImage> m_stockBefore;
     static PostingTables postingTables();
     static VoucherTables voucherTables();
+    void copyToMaster(document::WriteContext& ctx);
 };
 
 } // namespace meridox::receipts

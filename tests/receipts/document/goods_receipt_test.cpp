@@ -282,6 +282,7 @@ TEST_P(Fixture, TheCostShareOfEachLineIsItsPartOfTheNetAmount)
 {
     order(S("PO-CS"), {{"P0001", 1, 60}, {"P0003", 1, 40}});
     sql(S("UPDATE PoHd SET DiscName1 = 'ส่วนลด', DiscRate1 = 10 WHERE PoNo = 'PO-CS'"));
+    config(S("MasterDatabase = 'Y'")); // the copy to a master database is called and saves still work
     auto r = receiptOf(S("PO-CS"));
     r->setQuantity(0, 60);
     r->setQuantity(1, 40);
