@@ -711,8 +711,11 @@ bool GoodsReceipt::chooseOrder(const QString& typed)
         hd.setField(S("Vendor"), q.field(S("Vendor")).variant());
         for (const char* col : {"Price_IE", "Reference", "Remark", "Department", "DiscName1", "DiscName2", "DiscName3",
                                 "DiscRate1", "DiscRate2", "DiscRate3", "DiscAmt1", "DiscAmt2", "DiscAmt3", "CanUseTax",
-                                "SoHd", "CurrencyId", "MrTaxDate", "ToBranchCode"})
+                                "SoHd", "CurrencyId", "ToBranchCode"})
             hd.setField(QString::fromLatin1(col), q.field(QString::fromLatin1(col)).variant());
+        // The vendor's invoice date the order knows; else it stays the receipt date.
+        if (q.field(S("MrTaxDate")).asDate().isValid())
+            hd.setField(S("MrTaxDate"), q.field(S("MrTaxDate")).asDate());
         hd.setField(S("MrTAXNO"), q.field(S("MrTaxNo")).variant());
         hd.setField(S("DeliveryCost"), q.field(S("DeliveryCostHd")).asFloat());
         hd.setField(S("DueDays"), q.field(S("CreditDays")).asInt());
