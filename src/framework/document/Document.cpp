@@ -290,7 +290,8 @@ void Document::number(WriteContext& ctx)
         // Refused before anything is written: a number a document of this
         // kind already has (deleted ones too: the number stays theirs).
         Query same(m_db, S("SELECT COUNT(*) AS N FROM %1 WHERE %2 = :No").arg(c.headerTable, c.number) +
-                             (c.kind.isEmpty() ? QString() : S(" AND %1 = :Kind").arg(c.kind)));
+                             (c.kind.isEmpty() ? QString() : S(" AND %1 = :Kind").arg(c.kind)) +
+                             (c.numberScope.isEmpty() ? QString() : S(" AND ") + c.numberScope));
         same.bind(S("No"), number);
         if (!c.kind.isEmpty())
             same.bind(S("Kind"), m_kind.kindValue);

@@ -55,6 +55,9 @@ struct DocumentColumns {
     QString total = QStringLiteral("Total");
     QString delFlag = QStringLiteral("DelFlag");  // empty: a delete removes the header row
     QString version = QStringLiteral("RowVersion");
+    // A condition on the header table (SQL) that limits which rows a typed
+    // number must not repeat; empty: every row of the kind.
+    QString numberScope;
     // Read when the document is opened and read again inside every save and delete.
     QStringList stateColumns{QStringLiteral("DelFlag"), QStringLiteral("Posted")};
 };

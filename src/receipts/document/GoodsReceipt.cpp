@@ -113,7 +113,7 @@ void inform(const QString& t)
 QString receiptHeaderSql()
 {
     return S("SELECT h.*, po.PoNo AS PoNo FROM MrHd h LEFT JOIN PoHd po ON po.Id = h.PoHd "
-             "WHERE h.MrNo = :GetNo AND h.MrType = :GetType "
+             "WHERE h.MrNo = :GetNo AND h.MrType = :GetType AND COALESCE(h.BeginBalance, 'N') <> 'Y' "
              "ORDER BY CASE WHEN h.DelFlag = 'Y' THEN 1 ELSE 0 END, h.Id DESC");
 }
 
