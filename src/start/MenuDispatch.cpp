@@ -6,6 +6,7 @@
 #include "orders/OrderWindows.h"
 #include "printing/PrintingWindows.h"
 #include "receipts/ReceiptWindows.h"
+#include "receipts/Fr_StartMR.h"
 #include "requisitions/RequisitionWindows.h"
 #include "returns/ReturnWindows.h"
 
@@ -111,6 +112,7 @@ void registerWindows()
         registerRequisitionWindows();
         registerOrderWindows();
         registerReceiptWindows();
+        registerBroughtForwardWindows();
         registerReturnWindows();
         registerBillingWindows();
         registerPrintingWindows();
