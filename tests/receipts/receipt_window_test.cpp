@@ -1,0 +1,427 @@
+// The goods receipt window on real widgets and keys: a receipt taken from an
+// approved, checked-in order and saved from the keyboard only, its picture at
+// 1366x768 with Thai data and its printed form as PDF (under screens/ beside
+// the test program); the lot and serial editors of the current line; the
+// grid's columns by kind and mode; the read-only states of stored receipts.
+#include "orders/document/OrderFixture.h"
+
+#include "framework/DocPrint.h"
+#include "framework/DocumentWindow.h"
+#include "framework/WindowRegistry.h"
+#include "framework/lookup/Fa_GetVendor.h"
+#include "framework/search/SearchWindows.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DbGrid.h"
+#include "printing/DocumentReport.h"
+#include "receipts/Fr_MrTran.h"
+#include "receipts/ReceiptWindows.h"
+#include "server/demo/Forms.h"
+#include "start/Dm_Config.h"
+#include "support/DemoDocuments.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace meridox;
+using receipts::text::EnterOrderFirst;
+
+namespace {
+
+struct OrderLine {
+    const char* product;
+    int fraction;
+    double quantity;
+    double price;
+};
+
+class ReceiptWindowTest : public test::OrderTest {
+protected:
+    void SetUp() override
+    {
+        test::OrderTest::SetUp();
+        if (IsSkipped())
+            return;
+        qApp->setQuitOnLastWindowClosed(false);
+        search::registerSearchWindows();
+        registerReceiptWindows();
+        Session& s = Session::current();
+        s.MenuCaption = S("รับสินค้าเงินเชื่อ");
+        s.CompanyName = S("บริษัท เมอริด็อกซ์ เทรดดิ้ง จำกัด");
+        s.UserCode = S("ADMIN");
+        s.LanguageThai = true;
+    }
+    void TearDown() override
+    {
+        if (!m_previousDir.isEmpty()) {
+            setReportCompany({});
+            TDMConfig::reset();
+            QDir::setCurrent(m_previousDir);
+        }
+        test::OrderTest::TearDown();
+    }
+    std::unique_ptr<TFrMrTran> open(ModeFields mode = {})
+    {
+        if (mode.DocKind.isEmpty()) {
+            mode.DocKind = S("P");
+            mode.DocPrefix = S("MR-P");
+            mode.PurchaseKind = S("D");
+        }
+        std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrMrTran"))));
+        w->mode = mode;
+        w->FormShow();
+        w->resize(1366, 768);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        (void)QTest::qWaitForWindowActive(w.get());
+        QApplication::processEvents();
+        return w;
+    }
+    // An approved order of V001, checked in at the receiving branch, nothing received.
+    std::vector<qint64> order(const QString& number, const std::vector<OrderLine>& lines, int daysAgo = 2)
+    {
+        const QDate date = TDM::instance().ServerNow().date().addDays(-daysAgo);
+        db::Query h(company(),
+                    S("INSERT INTO PoHd (DelFlag, PoType, PoNo, PoDate, Vendor, TaxCode, TaxRate, Price_IE, "
+                      "CreditDays, Reference, Remark, CurrencyId, Rate, Approved, CheckIn, Clear, Posted, SubType, "
+                      "ToBranchCode) VALUES ('N', 'P', :No, :Date, :Vendor, :Tax, 7, 'E', 30, "
+                      "'ใบเสนอราคา QT-2569/0201', 'ส่งที่คลังสำนักงานใหญ่', :Cur, 1, 'Y', 'Y', 'N', 'N', '01', 'HQ')"));
+        h.bind(S("No"), number).bind(S("Date"), date).bind(S("Vendor"), idOf(S("Vendor"), S("V001")));
+        h.bind(S("Tax"), idOf(S("Tax"), S("V7")))
+            .bind(S("Cur"), scalar(S("SELECT MainCurrencyId FROM Config")).variant())
+            .exec();
+        const qint64 hd = scalar(S("SELECT Id FROM PoHd WHERE PoNo = '%1'").arg(number)).asInteger();
+        std::vector<qint64> ids;
+        int recNo = 0;
+        for (const OrderLine& l : lines) {
+            db::Query d(company(),
+                        S("INSERT INTO PoDt (PoHd, PoRecNo, PoDate, Product, ProductUnits, Fraction, TaxCode, TaxRate, "
+                          "Quantity, Price, ProductAmount, Total, Received, BackOrder, Clear, Warehouse) VALUES "
+                          "(:Hd, :Rec, :Date, :P, :U, :F, :Tax, 7, :Q, :Price, :T, :T, 0, :Back, 'N', :Wh)"));
+            d.bind(S("Hd"), hd).bind(S("Rec"), ++recNo).bind(S("Date"), date);
+            d.bind(S("P"), idOf(S("Product"), S(l.product))).bind(S("U"), unitOf(l.product, l.fraction));
+            d.bind(S("F"), l.fraction).bind(S("Tax"), idOf(S("Tax"), S("V7"))).bind(S("Q"), l.quantity);
+            d.bind(S("Price"), l.price).bind(S("T"), l.quantity * l.price).bind(S("Back"), l.quantity * l.fraction);
+            d.bind(S("Wh"), idOf(S("Warehouse"), S("WH01"))).exec();
+            ids.push_back(scalar(S("SELECT MAX(Id) FROM PoDt")).asInteger());
+        }
+        return ids;
+    }
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void type(const QString& text)
+    {
+        // Each key to the control that has the focus then: the first key opens a cell's editor.
+        for (QChar c : text) {
+            QTest::keyClicks(focused(), QString(c));
+            QApplication::processEvents();
+        }
+    }
+    static void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(focused(), static_cast<Qt::Key>(k), m);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    static bool inGrid(const TFrMrTran& w) { return focused() == w.DgDt || w.DgDt->isAncestorOf(focused()); }
+    // Enter until the grid's current cell is `field` (at most a few cells).
+    static void enterTo(TFrMrTran& w, const QString& field, int row)
+    {
+        for (int i = 0; i < 12; ++i) {
+            const QModelIndex at = w.DgDt->currentIndex();
+            if (at.row() == row && at.column() == w.DgDt->columnOf(field))
+                return;
+            key(Qt::Key_Return);
+        }
+        FAIL() << "the grid did not reach " << field.toStdString();
+    }
+    QString shotsDir()
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + S("/screens");
+        QDir().mkpath(dir);
+        return dir;
+    }
+    QString engine() const { return GetParam() == db::Engine::SQLite ? S("SQLite") : S("PostgreSQL"); }
+    void picture(QWidget& w, const QString& name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(shotsDir() + S("/%1-%2.png").arg(name, engine())));
+    }
+    // The shipped forms in a working directory of the test's own, with the company's head rows.
+    void installForms()
+    {
+        ASSERT_TRUE(m_forms.isValid());
+        TDMConfig::reset();
+        TDMConfig::instance().setServer(m_demo->server());
+        ASSERT_TRUE(TDMConfig::instance().GetCompanyConfig(S("DEMO")));
+        setReportCompany([] { return &TDMConfig::instance().QCompany(); });
+        server::installForms(QStringLiteral(MERIDOX_FORMS_DIR), m_forms.path());
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_forms.path());
+    }
+    double stored(const QString& sql) { return scalar(sql).asFloat(); }
+
+    QTemporaryDir m_forms;
+    QString m_previousDir;
+};
+
+TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
+{
+    installForms();
+    const auto po = order(S("PO2600000031"), {{"P0001", 1, 24, 5.5}, {"P0004", 1, 10, 115}});
+    QList<DocPrintRequest> printed;
+    QStringList formTexts;
+    int pages = 0;
+    ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest& r) {
+        printed << r;
+        // The form the print window offers first, written as the user would print it.
+        auto report = MakeDocumentReport(FormPath(S("forms/") + r.PrintCode + S(".frf")));
+        report->setVariable(S("DocNo"), r.DocNo);
+        report->setVariable(S("UserCode"), S("ADMIN"));
+        const report::PreparedReport prepared = report->prepare();
+        pages = prepared.pageCount();
+        for (int p = 0; p < pages; ++p)
+            formTexts += prepared.pageTexts(p);
+        prepared.exportPdf(shotsDir() + S("/TFrMrTran-%1-%2.pdf").arg(r.PrintCode, engine()));
+        return true;
+    });
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), S("รับสินค้าเงินเชื่อ [MFG24.10.01]"));
+    EXPECT_EQ(focused(), w->MrNo);
+    EXPECT_FALSE(w->FaGetDate1->isEnabled());
+    EXPECT_FALSE(w->PnFooter->isVisibleTo(w.get()));
+    EXPECT_TRUE(w->BtDeleteLine2->isVisibleTo(w.get()));
+
+    key(Qt::Key_Return); // no number: the server numbers the receipt
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    ASSERT_EQ(focused(), w->PoHd);
+    // The grid waits for the order.
+    dialogs().clear();
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs().informations.contains(EnterOrderFirst)) << dialogs().all().join(u'|').toStdString();
+    ASSERT_EQ(focused(), w->PoHd);
+
+    dialogs().clear();
+    type(S("po2600000031"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->receipt().lines().recordCount(), 2) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(w->receipt().headerValue(S("Vendor")).asInteger(), idOf(S("Vendor"), S("V001")));
+    EXPECT_FALSE(w->PoHd->isEnabled());
+    EXPECT_EQ(w->FaGetVendor1->code(), S("V001"));
+    ASSERT_EQ(focused(), w->MrTaxNo);
+    type(S("IV2569-0777"));
+    // Enter through the header into the grid.
+    for (int i = 0; i < 12 && !inGrid(*w); ++i)
+        key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
+
+    // 20 of the 24 pens and all 10 staplers arrived.
+    enterTo(*w, S("Quantity"), 0);
+    type(S("20"));
+    key(Qt::Key_Return);
+    enterTo(*w, S("Quantity"), 1);
+    type(S("10"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    EXPECT_EQ(lines.field(0, S("Quantity")).asFloat(), 20.0);
+    EXPECT_EQ(lines.field(0, S("OldQuantity")).asFloat(), 24.0);
+    EXPECT_EQ(lines.field(1, S("Quantity")).asFloat(), 10.0);
+    EXPECT_EQ(w->DgDt->footerText(w->DgDt->columnOf(S("Quantity"))), S("30"));
+    picture(*w, S("TFrMrTran-th"));
+
+    dialogs().clear();
+    key(Qt::Key_F10);
+    EXPECT_EQ(dialogs().questions, QStringList{Session::current().SavePrompt}) << dialogs().all().join(u'|').toStdString();
+    ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(scalar(S("SELECT MrTAXNO FROM MrHd")).asString().trimmed(), S("IV2569-0777"));
+    EXPECT_EQ(scalar(S("SELECT PoHd FROM MrHd")).asInteger(),
+              scalar(S("SELECT Id FROM PoHd WHERE PoNo = 'PO2600000031'")).asInteger());
+    EXPECT_EQ(stored(S("SELECT SUM(Quantity) FROM MrDt")), 30.0);
+    // The order shows what is still to come.
+    EXPECT_EQ(stored(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[0])), 4.0);
+    EXPECT_EQ(stored(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[1])), 0.0);
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoHd WHERE PoNo = 'PO2600000031'")).asString(), S("P"));
+
+    // The print window got the receipt's number, year and form; the form shows the receipt.
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].PrintCode, S("MR-P-NOPRICE"));
+    EXPECT_EQ(printed[0].DocNo, scalar(S("SELECT MrNo FROM MrHd")).asString());
+    EXPECT_EQ(printed[0].DocYear, scalar(S("SELECT MrDate FROM MrHd")).asDate().year());
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(formTexts.contains(printed[0].DocNo.trimmed())) << formTexts.join(u'|').toStdString();
+    EXPECT_TRUE(formTexts.contains(S("ปากกาลูกลื่น สีน้ำเงิน"))) << formTexts.join(u'|').toStdString();
+
+    // A new receipt waits for its number.
+    EXPECT_TRUE(w->receipt().isNew());
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_EQ(focused(), w->MrNo);
+    EXPECT_TRUE(w->PoHd->isEnabled());
+    EXPECT_TRUE(w->PoHd->text().isEmpty());
+}
+
+// The lot and serial of the current line are typed in their own editors.
+TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
+{
+    order(S("PO2600000032"), {{"P0015", 1, 12, 29}, {"P0010", 1, 2, 450}});
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    auto w = open();
+    key(Qt::Key_Return);
+    type(S("PO2600000032"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    ASSERT_EQ(lines.recordCount(), 3) << dialogs().all().join(u'|').toStdString(); // one line a serial piece
+    const auto onLine = [&](int row) {
+        w->DgDt->setFocus();
+        QApplication::processEvents();
+        w->DgDt->setCurrentIndex(w->DgDt->model()->index(row, w->DgDt->columnOf(S("Quantity"))));
+        QApplication::processEvents();
+    };
+    onLine(0);
+    EXPECT_TRUE(w->LotCode->isEnabled());
+    EXPECT_FALSE(w->Serial->isEnabled());
+    type(S("12"));
+    key(Qt::Key_Return);
+    w->LotCode->setFocus();
+    type(S("LOT-A01"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(lines.field(0, S("LotNo")).asInteger(), idOf(S("LotNo"), S("LOT-A01")));
+
+    // The serial pieces: quantity fixed at 1; a serial twice in the receipt and one in stock are refused.
+    onLine(1);
+    EXPECT_FALSE(w->LotCode->isEnabled());
+    EXPECT_TRUE(w->Serial->isEnabled());
+    EXPECT_TRUE(w->DgDt->isCellReadOnly(1, w->DgDt->columnOf(S("Quantity"))));
+    w->Serial->setFocus();
+    type(S("SN-PLUG-0101"));
+    key(Qt::Key_Return);
+    onLine(2);
+    dialogs().clear();
+    w->Serial->setFocus();
+    type(S("SN-PLUG-0101"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialogs().informations, QStringList{receipts::text::SerialTwice});
+    EXPECT_TRUE(lines.field(2, S("Serial")).asString().trimmed().isEmpty());
+    dialogs().clear();
+    w->Serial->setFocus();
+    type(S("SN-PLUG-0001"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialogs().informations, QStringList{receipts::text::SerialInStock});
+    EXPECT_TRUE(lines.field(2, S("Serial")).asString().trimmed().isEmpty());
+    w->Serial->setFocus();
+    type(S("SN-PLUG-0102"));
+    key(Qt::Key_Return);
+
+    dialogs().clear();
+    key(Qt::Key_F10);
+    ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(stored(S("SELECT COUNT(*) FROM MrDt WHERE LotNo = %1").arg(idOf(S("LotNo"), S("LOT-A01")))), 1.0);
+    EXPECT_EQ(stored(S("SELECT COUNT(*) FROM SerialNo WHERE Serial IN ('SN-PLUG-0101', 'SN-PLUG-0102')")), 2.0);
+}
+
+// The grid's columns by kind, prices, measure and language.
+TEST_P(ReceiptWindowTest, GridColumnsByKindAndMode)
+{
+    struct Case {
+        const char* kind;
+        bool prices;
+        bool measure;
+        bool thai;
+        const char* columns;
+        const char* titles; // of the code, name and quantity columns
+    };
+    const Case cases[] = {
+        {"P", false, false, true, "BarCode ProductName WhCode OldQuantity Quantity UnitName",
+         "BAR CODE|ชื่อสินค้า|จำนวนรับจริง"},
+        {"S", false, false, true, "PONo BarCode ProductName OldQuantity Quantity UnitName",
+         "BAR CODE|รายละเอียด|จำนวนรับจริง"},
+        {"B", false, true, true, "PONo BarCode ProductName QWeightSize OldQuantity Quantity UnitName",
+         "BAR CODE|รายละเอียด|จำนวนรับจริง"},
+        {"A", true, false, true,
+         "ProductType BarCode ProductName WhCode OldQuantity Quantity UnitName Price Discount Total LaotaxUom Laotax "
+         "DeliveryCostUom DeliveryCost ExciseTaxUom ExciseTax",
+         "BAR CODE|ชื่อสินค้า|จำนวนรับจริง"},
+        {"M", false, false, false, "PONo BarCode ProductName OldQuantity Quantity UnitName", "BAR CODE|Description|Qnty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Session::current().LanguageThai = c.thai;
+        ModeFields m;
+        m.DocKind = S(c.kind);
+        m.DocPrefix = S("MR-") + m.DocKind;
+        m.PurchaseKind = S("D");
+        m.ShowPrices = c.prices;
+        m.ShowMeasure = c.measure;
+        m.MeasureLabel = S("ตรม");
+        auto w = open(m);
+        QStringList fields, titles;
+        for (const ui::GridColumn& col : w->DgDt->columns())
+            fields << col.field;
+        EXPECT_EQ(fields.join(u' '), S(c.columns));
+        for (const char* f : {"BarCode", "ProductName", "Quantity"})
+            titles << w->DgDt->columns()[w->DgDt->columnOf(S(f))].title;
+        EXPECT_EQ(titles.join(u'|'), S(c.titles));
+        EXPECT_EQ(w->PnFooter->isVisibleTo(w.get()), c.prices);
+        EXPECT_EQ(w->BtDeleteLine2->isVisibleTo(w.get()), !c.prices);
+        EXPECT_EQ(w->receipt().printCode(), S("MR-") + S(c.kind) + (c.prices ? QString() : S("-NOPRICE")));
+        if (c.prices) {
+            // F11 held shows the discount amounts.
+            w->DgDt->setFocus();
+            QTest::keyPress(w->DgDt, Qt::Key_F11);
+            EXPECT_GE(w->DgDt->columnOf(S("DiscountAmt")), 0);
+            QTest::keyRelease(w->DgDt, Qt::Key_F11);
+            EXPECT_EQ(w->DgDt->columnOf(S("DiscountAmt")), -1);
+        }
+    }
+    Session::current().LanguageThai = true;
+}
+
+// A stored receipt that may not change opens read-only with its reason.
+TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirReason)
+{
+    struct Case {
+        const char* assignment;
+        QString message;
+        bool deletable;
+    };
+    const Case cases[] = {
+        {"Clear = 'N'", QString(), true},
+        {"Clear = 'Y'", receipts::text::Paid, false},
+        {"Clear = 'P'", receipts::text::PartlyPaid, false},
+        {"Posted = 'Y'", S("ผ่านรายการเข้างบแล้วไม่สามารถแก้ไขได้"), false},
+        {"DelFlag = 'Y'", receipts::text::Deleted, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        const QString number = S("MR26%1").arg(++n, 8, 10, QChar(u'0'));
+        test::insertDemoReceipt(company(), number, false, 2, S("P"), TDM::instance().ServerNow().date());
+        sql(S("UPDATE MrHd SET Clear = 'N', Posted = 'N', DelFlag = 'N', SubType = '01' WHERE MrNo = '%1'").arg(number));
+        sql(S("UPDATE MrHd SET %1 WHERE MrNo = '%2'").arg(S(c.assignment), number));
+        auto w = open();
+        dialogs().clear();
+        type(number);
+        key(Qt::Key_Return);
+        ASSERT_FALSE(w->receipt().isNew());
+        if (c.message.isEmpty())
+            EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
+        else
+            EXPECT_TRUE(dialogs().informations.contains(c.message)) << dialogs().all().join(u'|').toStdString();
+        EXPECT_EQ(dialogs().informations.removeDuplicates(), 0);
+        EXPECT_EQ(w->AcSave->isEnabled(), c.deletable);
+        EXPECT_EQ(w->AcDel->isEnabled(), c.deletable);
+        EXPECT_TRUE(w->AcPrint->isEnabled());
+        EXPECT_FALSE(w->PoHd->isEnabled());
+        EXPECT_EQ(w->receipt().lines().recordCount(), 2);
+    }
+}
+
+MERIDOX_ON_ENGINES(ReceiptWindowTest);
+
+} // namespace
