@@ -91,8 +91,12 @@ void DocumentCalculator::Run::lineAmounts(DocumentLine& line, double taxRate, do
     line.DiscountAmt = p.discountAmt == DiscountAmtRule::RoundedGross ? D(RoundDecimal(gross, 2, 15) - static_cast<LD>(total))
                                                                       : D(gross - total);
     const LD t = total;
+    // The header's rate decides whether the document carries VAT at all; the
+    // line's own rate is the one applied (a line's rate alone never puts VAT
+    // on a document without it).
+    const bool vat = h.TaxRate > 0;
     if (!h.pricesExcludeVat()) {
-        if (taxRate > 0) {
+        if (vat) {
             line.ProductAmount = Money(t * 100 / (taxRate + 100.0L));
             line.TaxTotal = Money(t * taxRate / (taxRate + 100.0L));
         } else {
@@ -101,7 +105,7 @@ void DocumentCalculator::Run::lineAmounts(DocumentLine& line, double taxRate, do
         }
     } else {
         line.ProductAmount = total;
-        line.TaxTotal = taxRate > 0 ? Money(t * (taxRate / 100.0L)) : 0.0;
+        line.TaxTotal = vat ? Money(t * (taxRate / 100.0L)) : 0.0;
     }
 }
 

@@ -41,9 +41,9 @@ struct WriteContext {
     QString number;            // the document number being written
     // A text shown after the commit (the save goes on).
     void notice(const QString& text) { notices << text; }
-    [[noreturn]] void refuse(const QString& message, const QString& field = {}) const
+    [[noreturn]] void refuse(const QString& message, const QString& field = {}, int row = -1) const
     {
-        throw document::Refused({message, field});
+        throw document::Refused({message, field, row});
     }
     QStringList notices;
 };

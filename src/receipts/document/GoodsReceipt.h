@@ -15,6 +15,7 @@
 #include "framework/document/Document.h"
 
 #include <QHash>
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -185,7 +186,8 @@ private:
     // Inside the transaction.
     void readStoredImage(document::WriteContext& ctx);
     void stampLine(document::WriteContext& ctx, int row);
-    void writeSerials(document::WriteContext& ctx);
+    void writeSerial(document::WriteContext& ctx, int row);
+    void releaseSerials(document::WriteContext& ctx);
     void fulfilOrders(document::WriteContext& ctx, bool deleting);
 
     ReceiptMode m_mode;
@@ -193,6 +195,9 @@ private:
     // What the stored receipt held of each order line (base units), read
     // inside the transaction before it is rewritten.
     QHash<qint64, double> m_storedByOrderLine;
+    QSet<qint64> m_storedSerials;
+    struct SerialStatements;
+    std::unique_ptr<SerialStatements> m_serials;
 };
 
 } // namespace meridox::receipts

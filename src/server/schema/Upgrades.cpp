@@ -167,6 +167,11 @@ UpgradeScript frMrTran()
     addFlagN(s, "Config", "EditPricePO");
     s.push_back(addColumn("Config", integer("PurchasePriceDecimal")));
     s.push_back(addColumn("MrHd", number("MiscCost")));
+    // The account groups of products: a customer user of the KWT company may
+    // receive only products of group "0".
+    s.push_back(createTable({"productgroup", {id("id"), text("code", 30, true), text("description", 255),
+                                              text("producttype", 1)}, {uniqueKey({"code"})}}));
+    s.push_back(addColumn("Product", integer("productgroup")));
     return {"TFrMrTran", std::move(s)};
 }
 

@@ -215,6 +215,27 @@ TEST_P(ReceiptDiffers, LineKeepsItsOwnTaxCode)
     EXPECT_EQ(r.header.TaxCal, 0.0);
 }
 
+// The header's rate decides whether a line carries VAT; the line's own rate is applied.
+TEST_P(ReceiptDiffers, TheHeaderRateDecidesTheVatBranchAndTheLineRateIsApplied)
+{
+    struct Case {
+        const char* ie;
+        double headerRate, lineRate;
+        double productAmount, taxTotal;
+    } cases[] = {
+        {"I", 7, 7, 93.46, 6.54},  {"I", 7, 0, 100, 0},   {"I", 0, 7, 100, 0}, // a line's rate alone adds no VAT
+        {"I", 7, 10, 90.91, 9.09}, {"E", 7, 7, 100, 7},   {"E", 0, 7, 100, 0},
+        {"E", 7, 0, 100, 0},       {"E", 7, 10, 100, 10},
+    };
+    for (const Case& c : cases) {
+        DocumentModel m = Document(c.ie, c.headerRate);
+        m.lines = {TaxedLine(1, 1, 100, c.lineRate)};
+        mr->CalculateAll(m);
+        EXPECT_DOUBLE_EQ(m.lines[0].ProductAmount, c.productAmount) << c.ie << " " << c.headerRate << "/" << c.lineRate;
+        EXPECT_DOUBLE_EQ(m.lines[0].TaxTotal, c.taxTotal) << c.ie << " " << c.headerRate << "/" << c.lineRate;
+    }
+}
+
 TEST_P(ReceiptDiffers, DiscountAmtFromTheRoundedGross)
 {
     DocumentModel m = Document("E", 0);

@@ -1,0 +1,283 @@
+// The goods receipt without a window, on both engines: what receipts give
+// to and take back from their order lines, over-receipt, serial numbers,
+// lots, the save checks, and saves refused when others changed the receipt
+// or the order meanwhile.
+#include "ReceiptFixture.h"
+
+#include "platform/db/Query.h"
+
+using namespace meridox;
+using namespace meridox::receipts;
+using document::Result;
+
+namespace {
+
+using Fixture = test::ReceiptTest;
+const auto S = [](const char* s) { return QString::fromUtf8(s); };
+
+TEST_P(Fixture, ReceiptsFollowTheirOrderLinesThroughPartsAndADelete)
+{
+    const auto po = order(S("PO-T1"), {{"P0001", 1, 10}, {"P0002", 12, 2}});
+    // First receipt: 4 of the 10 pieces and one of the two boxes.
+    auto first = receiptOf(S("PO-T1"));
+    db::DataSet& ln = first->lines();
+    ASSERT_EQ(ln.recordCount(), 2);
+    EXPECT_EQ(ln.field(0, S("OldQuantity")).asFloat(), 10.0);
+    EXPECT_EQ(ln.field(1, S("OldQuantity")).asFloat(), 2.0); // 24 pieces owed, in boxes of 12
+    EXPECT_EQ(ln.field(0, S("Quantity")).asFloat(), 0.0);    // the storekeeper types what arrived
+    EXPECT_EQ(first->header().field(S("Vendor")).asInteger(), idOf(S("Vendor"), S("V001")));
+    EXPECT_EQ(first->header().field(S("Reference")).asString(), S("ส่งของตามนัด"));
+    EXPECT_TRUE(first->setQuantity(0, 4));
+    EXPECT_TRUE(first->setQuantity(1, 1));
+    const QString no1 = saveOk(*first);
+    EXPECT_EQ(orderLine(po[0]), S("4/6/N"));
+    EXPECT_EQ(orderLine(po[1]), S("12/12/N"));
+    EXPECT_EQ(orderClear(S("PO-T1")), S("P"));
+    EXPECT_TRUE(dialogs().shownInTransaction.isEmpty());
+
+    // Second receipt: the rest; the order closes.
+    auto second = receiptOf(S("PO-T1"));
+    ASSERT_EQ(second->lines().recordCount(), 2);
+    EXPECT_EQ(second->lines().field(0, S("OldQuantity")).asFloat(), 6.0);
+    EXPECT_TRUE(second->setQuantity(0, 6));
+    EXPECT_TRUE(second->setQuantity(1, 1));
+    const QString no2 = saveOk(*second);
+    EXPECT_NE(no1, no2);
+    EXPECT_EQ(orderLine(po[0]), S("10/0/Y"));
+    EXPECT_EQ(orderLine(po[1]), S("24/0/Y"));
+    EXPECT_EQ(orderClear(S("PO-T1")), S("Y"));
+
+    // Reopened, the first receipt shows what was owed before it.
+    auto again = stored(no1);
+    EXPECT_EQ(again->lines().field(0, S("OldQuantity")).asFloat(), 4.0);
+    // Deleting the second gives its quantities back and opens the order again.
+    auto del = stored(no2);
+    ASSERT_TRUE(del->remove().done()) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(orderLine(po[0]), S("4/6/N"));
+    EXPECT_EQ(orderLine(po[1]), S("12/12/N"));
+    EXPECT_EQ(orderClear(S("PO-T1")), S("P"));
+    EXPECT_EQ(scalar(S("SELECT DelFlag FROM MrHd WHERE MrNo = '%1'").arg(no2)).asString(), S("Y"));
+    // A deleted receipt opens read-only and says so.
+    auto gone = stored(no2);
+    EXPECT_FALSE(gone->actions().save);
+    EXPECT_FALSE(gone->actions().del);
+    EXPECT_TRUE(gone->openMessages().contains(text::Deleted));
+}
+
+TEST_P(Fixture, AReSaveMovesTheOrderByTheDifferenceAndAHandClearingSurvives)
+{
+    const auto po = order(S("PO-T2"), {{"P0001", 1, 10}, {"P0003", 1, 5}});
+    auto r = receiptOf(S("PO-T2"));
+    r->setQuantity(0, 3);
+    r->setQuantity(1, 2);
+    const QString no = saveOk(*r);
+    // Someone clears the second order line by hand: nothing more will come.
+    sql(S("UPDATE PoDt SET Clear = 'Y' WHERE Id = %1").arg(po[1]));
+    auto edit = stored(no);
+    EXPECT_TRUE(edit->setQuantity(0, 5));
+    saveOk(*edit);
+    EXPECT_EQ(orderLine(po[0]), S("5/5/N"));
+    EXPECT_EQ(orderLine(po[1]), S("2/3/Y")); // untouched by the re-save
+}
+
+TEST_P(Fixture, NoMoreIsReceivedThanTheOrderOwesAcrossLinesAndUsers)
+{
+    const auto po = order(S("PO-T3"), {{"P0002", 12, 2}});
+    auto r = receiptOf(S("PO-T3"));
+    // The edge of the unit: 2 boxes owed; 3 is refused and set back to 2.
+    EXPECT_FALSE(r->setQuantity(0, 3));
+    EXPECT_TRUE(dialogs().informations.contains(text::OverOrder));
+    EXPECT_EQ(r->lines().field(0, S("Quantity")).asFloat(), 2.0);
+    EXPECT_FALSE(r->setQuantity(0, -1));
+    EXPECT_TRUE(dialogs().informations.contains(text::NegativeQuantity));
+    // A second line on the same order line shares what is owed.
+    r->setQuantity(0, 1);
+    r->lines().append();
+    r->pickOrderLine(1, po[0]);
+    EXPECT_EQ(r->lines().field(1, S("Quantity")).asFloat(), 1.0); // what the first line leaves
+    dialogs().clear();
+    EXPECT_FALSE(r->setQuantity(1, 2));
+    EXPECT_EQ(r->lines().field(1, S("Quantity")).asFloat(), 1.0);
+    // Another user receives one box meanwhile: this save would go over and is refused whole.
+    auto other = receiptOf(S("PO-T3"));
+    other->setQuantity(0, 1);
+    saveOk(*other);
+    const int receipts = count(S("MrHd"));
+    const Result refused = r->save();
+    EXPECT_EQ(refused.outcome, Result::Refused);
+    EXPECT_EQ(refused.refusal.message, text::OverOrder);
+    EXPECT_EQ(count(S("MrHd")), receipts);
+    EXPECT_EQ(orderLine(po[0]), S("12/12/N"));
+    EXPECT_EQ(r->lines().recordCount(), 2); // everything typed is still there
+}
+
+TEST_P(Fixture, AnOrderIsTakenOnlyWhenApprovedCheckedInAndNotLaterThanTheReceipt)
+{
+    order(S("PO-NA"), {{"P0001", 1, 1}});
+    sql(S("UPDATE PoHd SET Approved = NULL WHERE PoNo = 'PO-NA'"));
+    order(S("PO-NC"), {{"P0001", 1, 1}});
+    sql(S("UPDATE PoHd SET CheckIn = 'N' WHERE PoNo = 'PO-NC'"));
+    order(S("PO-LATE"), {{"P0001", 1, 1}}, QDate(2099, 1, 1));
+    const auto done = order(S("PO-DONE"), {{"P0001", 1, 1}});
+    sql(S("UPDATE PoDt SET Clear = 'Y' WHERE Id = %1").arg(done[0]));
+    struct Case {
+        const char* order;
+        QString message;
+    } cases[] = {
+        {"PO-NA", text::OrderNotApproved},
+        {"PO-NC", text::OrderNotCheckedIn},
+        {"PO-LATE", text::OrderAfterReceipt},
+        {"PO-DONE", text::orderHasNoOpenLine(S("PO-DONE"))},
+    };
+    for (const Case& c : cases) {
+        GoodsReceipt r(dm(), {});
+        r.startNew();
+        r.open(QString());
+        dialogs().clear();
+        EXPECT_FALSE(r.chooseOrder(S(c.order))) << c.order;
+        EXPECT_EQ(dialogs().informations, QStringList{c.message}) << c.order;
+        EXPECT_EQ(r.lines().recordCount(), 0) << c.order;
+        EXPECT_TRUE(r.lineEntryRefusal().has_value()) << c.order;
+    }
+}
+
+TEST_P(Fixture, SerialNumbersOnePieceALineKeptInStockAndNeverTwice)
+{
+    const auto po = order(S("PO-SN"), {{"P0010", 1, 3}, {"P0001", 1, 2}});
+    auto r = receiptOf(S("PO-SN"));
+    ASSERT_EQ(r->lines().recordCount(), 4); // three serial pieces and one other line
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r->lines().field(i, S("Quantity")).asFloat(), 1.0);
+        EXPECT_EQ(r->lines().field(i, S("Fraction")).asFloat(), 1.0);
+    }
+    r->setQuantity(3, 2);
+    // Without a serial the save is refused, naming the product.
+    const Result noSerial = r->save();
+    EXPECT_EQ(noSerial.outcome, Result::Refused);
+    EXPECT_TRUE(noSerial.refusal.message.endsWith(S(" ยังไม่ได้ป้อน Serial")));
+    r->assignSerial(0, S("SN-1"));
+    r->assignSerial(1, S("SN-1"));
+    EXPECT_TRUE(dialogs().informations.contains(text::SerialTwice));
+    EXPECT_TRUE(r->lines().field(1, S("Serial")).isNull());
+    r->assignSerial(1, S("SN-2"));
+    r->deleteLine(2); // only two pieces came
+    const QString no = saveOk(*r);
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM SerialNo WHERE Serial IN ('SN-1', 'SN-2') AND OnHand = 'Y'")).asInt(), 2);
+    EXPECT_EQ(orderLine(po[0]), S("2/1/N"));
+
+    // A serial in stock is refused on a new line and emptied ...
+    auto next = receiptOf(S("PO-SN"));
+    dialogs().clear();
+    next->assignSerial(0, S("SN-1"));
+    EXPECT_EQ(dialogs().informations, QStringList{text::SerialInStock});
+    EXPECT_TRUE(next->lines().field(0, S("Serial")).isNull());
+    // ... while a stored line keeps its own, and another's comes back to its own.
+    auto edit = stored(no);
+    dialogs().clear();
+    edit->assignSerial(0, S("SN-1"));
+    EXPECT_TRUE(dialogs().informations.isEmpty());
+    edit->assignSerial(0, S("SN-2"));
+    EXPECT_EQ(dialogs().informations, QStringList{text::SerialInStock});
+    EXPECT_EQ(edit->lines().field(0, S("Serial")).asString(), S("SN-1"));
+    // Renamed in place: the row keeps its id.
+    const qint64 row = scalar(S("SELECT Id FROM SerialNo WHERE Serial = 'SN-1'")).asInteger();
+    edit->assignSerial(0, S("SN-1B"));
+    saveOk(*edit);
+    EXPECT_EQ(scalar(S("SELECT Serial FROM SerialNo WHERE Id = %1").arg(row)).asString(), S("SN-1B"));
+
+    // Sold: the line and the receipt cannot be deleted, the serial not renamed.
+    sql(S("UPDATE SerialNo SET OnHand = 'N' WHERE Id = %1").arg(row));
+    auto sold = stored(no);
+    dialogs().clear();
+    EXPECT_FALSE(sold->deleteLine(0));
+    EXPECT_EQ(dialogs().informations, QStringList{text::SerialSoldDelete});
+    sold->assignSerial(0, S("SN-1C"));
+    EXPECT_EQ(sold->save().refusal.message, text::SerialSold);
+    EXPECT_EQ(scalar(S("SELECT Serial FROM SerialNo WHERE Id = %1").arg(row)).asString(), S("SN-1B"));
+    auto del = stored(no);
+    const Result refused = del->remove();
+    EXPECT_EQ(refused.outcome, Result::Refused);
+    EXPECT_EQ(refused.refusal.message, text::SerialSoldDelete);
+    EXPECT_EQ(orderLine(po[0]), S("2/1/N"));
+}
+
+TEST_P(Fixture, ALotControlledLineNeedsALotThatHasNotExpired)
+{
+    order(S("PO-LOT"), {{"P0015", 1, 5}});
+    auto r = receiptOf(S("PO-LOT"));
+    r->setQuantity(0, 5);
+    const Result noLot = r->save();
+    EXPECT_EQ(noLot.outcome, Result::Refused);
+    EXPECT_EQ(noLot.refusal.message, text::NoLot);
+    EXPECT_FALSE(r->assignLot(0, S("LOT-OLD")));
+    EXPECT_TRUE(r->lines().field(0, S("LotNo")).isNull());
+    EXPECT_TRUE(r->assignLot(0, S("LOT-NX")));
+    const QString no = saveOk(*r);
+    EXPECT_EQ(scalar(S("SELECT l.Code FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd JOIN LotNo l ON l.Id = d.LotNo "
+                       "WHERE h.MrNo = '%1'")
+                         .arg(no))
+                  .asString(),
+              S("LOT-NX"));
+}
+
+TEST_P(Fixture, TheSaveChecksStopInTheirOrderAndALockedPeriodStopsANewReceipt)
+{
+    order(S("PO-CK"), {{"P0001", 1, 5}});
+    auto r = receiptOf(S("PO-CK"));
+    // Order lines left at 0 are dropped; nothing left is incomplete.
+    EXPECT_EQ(r->save().refusal.message, text::Incomplete);
+    r = receiptOf(S("PO-CK"));
+    r->setQuantity(0, 5);
+    r->header().setField(S("Rate"), 0.5);
+    EXPECT_EQ(r->save().refusal.message, text::NoRate);
+    r->header().setField(S("Rate"), 1.0);
+    // The receipt's own month closed in the books.
+    const QDate today = r->header().field(S("MrDate")).asDate();
+    sql(S("DELETE FROM accountperiod"));
+    db::Query p(company(), S("INSERT INTO accountperiod (accountyear, Start1, Stop1, Lock1) VALUES (:Y, :A, :B, 'Y')"));
+    p.bind(S("Y"), today.year()).bind(S("A"), today.addDays(-3)).bind(S("B"), today.addDays(3)).exec();
+    TDM::instance().ReloadConfig();
+    const int before = count(S("MrHd"));
+    EXPECT_EQ(r->save().outcome, Result::Refused);
+    EXPECT_TRUE(dialogs().informations.last().startsWith(S("รอบบัญชีนี้ถูกผ่านรายการบัญชีไปแล้ว")));
+    EXPECT_EQ(count(S("MrHd")), before);
+}
+
+TEST_P(Fixture, ASaveOrDeleteOfAReceiptChangedMeanwhileIsRefused)
+{
+    const auto po = order(S("PO-ST"), {{"P0001", 1, 10}});
+    auto r = receiptOf(S("PO-ST"));
+    r->setQuantity(0, 4);
+    const QString no = saveOk(*r);
+    auto mine = stored(no);
+    auto theirs = stored(no);
+    theirs->setQuantity(0, 6);
+    saveOk(*theirs);
+    mine->setQuantity(0, 2);
+    const Result stale = mine->save();
+    EXPECT_EQ(stale.outcome, Result::Refused);
+    EXPECT_EQ(stale.refusal.message, document::kStaleDocumentMessage);
+    EXPECT_EQ(mine->remove().outcome, Result::Refused);
+    EXPECT_EQ(orderLine(po[0]), S("6/4/N"));
+}
+
+TEST_P(Fixture, TheCostShareOfEachLineIsItsPartOfTheNetAmount)
+{
+    order(S("PO-CS"), {{"P0001", 1, 60}, {"P0003", 1, 40}});
+    sql(S("UPDATE PoHd SET DiscName1 = 'ส่วนลด', DiscRate1 = 10 WHERE PoNo = 'PO-CS'"));
+    auto r = receiptOf(S("PO-CS"));
+    r->setQuantity(0, 60);
+    r->setQuantity(1, 40);
+    const QString no = saveOk(*r);
+    // 600 + 400 less 10 %: every line carries 90 % of its total.
+    db::Query q(company(), S("SELECT d.Total, d.Cost FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd WHERE h.MrNo = :No "
+                             "ORDER BY d.MrRecNo"));
+    q.bind(S("No"), no).open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_NEAR(q.field(0, S("Cost")).asFloat(), 540.0, 0.005);
+    EXPECT_NEAR(q.field(1, S("Cost")).asFloat(), 360.0, 0.005);
+}
+
+MERIDOX_ON_ENGINES(Fixture);
+
+} // namespace
