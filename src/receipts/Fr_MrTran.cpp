@@ -205,8 +205,9 @@ void TFrMrTran::build()
 
     // Row 1: the order and its vendor.
     LbPoNo = label(S("LbPoNo"));
-    PoHd = new QLineEdit(PnHeader);
+    PoHd = new ui::DbEdit(DHd, S("PoNo"), PnHeader);
     PoHd->setObjectName(S("PoHd"));
+    PoHd->setUpperCase(true);
     PoHd->setFixedWidth(130);
     BtSearchPoNo = searchButton(S("BtSearchPoNo"), PnHeader);
     connect(BtSearchPoNo, &QPushButton::clicked, this, [this] { BtSearchPoNoClick(); });
@@ -478,7 +479,7 @@ void TFrMrTran::build()
     MrNo->installEventFilter(this);
     PoHd->installEventFilter(this);
     FaGetVendor1->input()->installEventFilter(this);
-    connect(PoHd, &QLineEdit::editingFinished, this, [this] { PoHdExit(); });
+    connect(PoHd, &ui::DbEdit::exited, this, [this](const QVariant&) { PoHdExit(); });
     connect(FaGetVendor1, &lookup::TFaLookup::exited, this, [this](const QVariant& old) {
         const qint64 now = m_receipt->headerValue(S("Vendor")).asInteger();
         if (now > 0 && now != db::Value(old).asInteger() && m_receipt->isNew() && !m_receipt->setVendor(now))
@@ -612,6 +613,7 @@ void TFrMrTran::build()
     setTabOrder(DueDate, Reference);
     setTabOrder(Reference, DgDt);
     resize(1366, 740);
+    m_ready = true;
 }
 
 void TFrMrTran::dwCalculate(
@@ -710,7 +712,6 @@ void TFrMrTran::AcNewExecute()
     const QString sub = m_receipt->headerValue(S("SubType")).asString().trimmed();
     GetSubType->setCurrentIndex(std::max(0, GetSubType->findData(sub)));
     BtSearchMrNo->setEnabled(true);
-    PoHd->clear();
     PoHd->setEnabled(true);
     BtSearchPoNo->setEnabled(true);
     m_orderOnEnter.clear();
@@ -744,7 +745,6 @@ void TFrMrTran::opened(bool found)
     GetSubType->setEnabled(!found || m_receipt->headerValue(S("SubType")).asString().trimmed().isEmpty());
     const QString sub = m_receipt->headerValue(S("SubType")).asString().trimmed();
     GetSubType->setCurrentIndex(std::max(0, GetSubType->findData(sub)));
-    showOrderNumber();
     // A stored receipt keeps its order, its VAT code and (with a deposit) its vendor.
     PoHd->setEnabled(!found);
     BtSearchPoNo->setEnabled(!found);
@@ -762,18 +762,6 @@ void TFrMrTran::opened(bool found)
         PoHdEnter();
     } else
         Reference->setFocus();
-}
-
-void TFrMrTran::showOrderNumber()
-{
-    const qint64 order = m_receipt->headerValue(S("PoHd")).asInteger();
-    QString number;
-    if (order > 0) {
-        db::Query q(TDM::instance().database(), S("SELECT PoNo FROM PoHd WHERE Id = :Id"));
-        q.bind(S("Id"), order).open();
-        number = q.isEmpty() ? QString() : q.field(S("PoNo")).asString().trimmed();
-    }
-    PoHd->setText(number);
 }
 
 void TFrMrTran::refreshFooter()
@@ -971,6 +959,8 @@ void TFrMrTran::DgDtEnter()
 
 bool TFrMrTran::eventFilter(QObject* watched, QEvent* e)
 {
+    if (!m_ready)
+        return TFrForm::eventFilter(watched, e);
     if (watched == MrNo && isKey(e, Qt::Key_F5) && BtSearchMrNo->isEnabled()) {
         BtSearchMrNoClick();
         return true;
@@ -1021,8 +1011,7 @@ void TFrMrTran::BtSearchPoNoClick()
         documentWindow()->NumberExit();
     const QVariantHash settings{{S("PoType"), m_receipt->mode().DocKind}, {S("ReceiptFilter"), S("N")}};
     if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings)) {
-        PoHd->setFocus();
-        PoHd->setText(chosen->code.trimmed());
+        m_receipt->header().setField(S("PoNo"), chosen->code.trimmed());
         PoHdExit();
     }
 }
@@ -1030,29 +1019,25 @@ void TFrMrTran::BtSearchPoNoClick()
 // Leaving the order field: the order's open lines replace the receipt's.
 void TFrMrTran::PoHdExit()
 {
-    const QString now = PoHd->text().trimmed().toUpper();
-    if (now.isEmpty()) {
-        if (m_receipt->isNew() && !documentWindow()->numberPending() && !m_orderOnEnter.isEmpty())
-            BtSearchPoNo->setEnabled(false);
-        return;
-    }
-    if (now == m_orderOnEnter || !PoHd->isEnabled())
+    const QString now = m_receipt->headerValue(S("PoNo")).asString().trimmed().toUpper();
+    if (now.isEmpty() || now == m_orderOnEnter || !PoHd->isEnabled())
         return;
     if (documentWindow()->numberPending())
         documentWindow()->NumberExit();
-    m_orderOnEnter = now;
-    PoHd->setText(now);
     const bool taken = m_receipt->chooseOrder(now);
     BtSearchPoNo->setEnabled(false);
     if (!taken) {
-        // Refused (the receipt told why): the field is emptied for another order.
-        PoHd->clear();
+        // Refused (the receipt told why and cleared the number where the rule says so).
         m_orderOnEnter.clear();
         BtSearchPoNo->setEnabled(true);
         SetDgDtColumn();
         QTimer::singleShot(0, PoHd, [this] { PoHd->setFocus(); });
         return;
     }
+    m_orderOnEnter = now;
+    // The storekeeper goes through the order's lines from the first.
+    if (!m_receipt->lines().isEmpty())
+        documentWindow()->lines()->setRecNo(0);
     PoHd->setEnabled(false);
     FaGetTaxCode1->setEnabled(false);
     Price_IE->setEnabled(false);

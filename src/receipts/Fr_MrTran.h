@@ -77,7 +77,7 @@ public:
     QPushButton* BtSearchMrNo = nullptr;
     ui::DbDateEdit* FaGetDate1 = nullptr;
     QComboBox* GetSubType = nullptr;
-    QLineEdit* PoHd = nullptr;
+    ui::DbEdit* PoHd = nullptr; // the order's number
     QPushButton* BtSearchPoNo = nullptr;
     lookup::TFaGetVendor* FaGetVendor1 = nullptr;
     ui::DbEdit* MrTaxNo = nullptr;
@@ -118,13 +118,13 @@ private:
     void refreshFooter();
     void refreshLineEditors();
     void showStock();
-    void showOrderNumber();
     void fillSubTypes();
     int currentRow() const;
     void dwCalculate(const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f);
 
     receipts::GoodsReceipt* m_receipt = nullptr;
     bool m_built = false;
+    bool m_ready = false; // every control is there
     bool m_showDiscAmt = false;
     bool m_inGridEnter = false;
     bool m_editOrderPrices = false;

@@ -3,7 +3,7 @@
 // 1366x768 with Thai data and its printed form as PDF (under screens/ beside
 // the test program); the lot and serial editors of the current line; the
 // grid's columns by kind and mode; the read-only states of stored receipts.
-#include "orders/document/OrderFixture.h"
+#include "receipts/document/ReceiptFixture.h"
 
 #include "framework/DocPrint.h"
 #include "framework/DocumentWindow.h"
@@ -33,18 +33,11 @@ using receipts::text::EnterOrderFirst;
 
 namespace {
 
-struct OrderLine {
-    const char* product;
-    int fraction;
-    double quantity;
-    double price;
-};
-
-class ReceiptWindowTest : public test::OrderTest {
+class ReceiptWindowTest : public test::ReceiptTest {
 protected:
     void SetUp() override
     {
-        test::OrderTest::SetUp();
+        test::ReceiptTest::SetUp();
         if (IsSkipped())
             return;
         qApp->setQuitOnLastWindowClosed(false);
@@ -63,7 +56,7 @@ protected:
             TDMConfig::reset();
             QDir::setCurrent(m_previousDir);
         }
-        test::OrderTest::TearDown();
+        test::ReceiptTest::TearDown();
     }
     std::unique_ptr<TFrMrTran> open(ModeFields mode = {})
     {
@@ -81,36 +74,6 @@ protected:
         (void)QTest::qWaitForWindowActive(w.get());
         QApplication::processEvents();
         return w;
-    }
-    // An approved order of V001, checked in at the receiving branch, nothing received.
-    std::vector<qint64> order(const QString& number, const std::vector<OrderLine>& lines, int daysAgo = 2)
-    {
-        const QDate date = TDM::instance().ServerNow().date().addDays(-daysAgo);
-        db::Query h(company(),
-                    S("INSERT INTO PoHd (DelFlag, PoType, PoNo, PoDate, Vendor, TaxCode, TaxRate, Price_IE, "
-                      "CreditDays, Reference, Remark, CurrencyId, Rate, Approved, CheckIn, Clear, Posted, SubType, "
-                      "ToBranchCode) VALUES ('N', 'P', :No, :Date, :Vendor, :Tax, 7, 'E', 30, "
-                      "'ใบเสนอราคา QT-2569/0201', 'ส่งที่คลังสำนักงานใหญ่', :Cur, 1, 'Y', 'Y', 'N', 'N', '01', 'HQ')"));
-        h.bind(S("No"), number).bind(S("Date"), date).bind(S("Vendor"), idOf(S("Vendor"), S("V001")));
-        h.bind(S("Tax"), idOf(S("Tax"), S("V7")))
-            .bind(S("Cur"), scalar(S("SELECT MainCurrencyId FROM Config")).variant())
-            .exec();
-        const qint64 hd = scalar(S("SELECT Id FROM PoHd WHERE PoNo = '%1'").arg(number)).asInteger();
-        std::vector<qint64> ids;
-        int recNo = 0;
-        for (const OrderLine& l : lines) {
-            db::Query d(company(),
-                        S("INSERT INTO PoDt (PoHd, PoRecNo, PoDate, Product, ProductUnits, Fraction, TaxCode, TaxRate, "
-                          "Quantity, Price, ProductAmount, Total, Received, BackOrder, Clear, Warehouse) VALUES "
-                          "(:Hd, :Rec, :Date, :P, :U, :F, :Tax, 7, :Q, :Price, :T, :T, 0, :Back, 'N', :Wh)"));
-            d.bind(S("Hd"), hd).bind(S("Rec"), ++recNo).bind(S("Date"), date);
-            d.bind(S("P"), idOf(S("Product"), S(l.product))).bind(S("U"), unitOf(l.product, l.fraction));
-            d.bind(S("F"), l.fraction).bind(S("Tax"), idOf(S("Tax"), S("V7"))).bind(S("Q"), l.quantity);
-            d.bind(S("Price"), l.price).bind(S("T"), l.quantity * l.price).bind(S("Back"), l.quantity * l.fraction);
-            d.bind(S("Wh"), idOf(S("Warehouse"), S("WH01"))).exec();
-            ids.push_back(scalar(S("SELECT MAX(Id) FROM PoDt")).asInteger());
-        }
-        return ids;
     }
     static QWidget* focused() { return QApplication::focusWidget(); }
     static void type(const QString& text)
@@ -163,7 +126,7 @@ protected:
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_forms.path());
     }
-    double stored(const QString& sql) { return scalar(sql).asFloat(); }
+    double value(const QString& sql) { return scalar(sql).asFloat(); }
 
     QTemporaryDir m_forms;
     QString m_previousDir;
@@ -172,7 +135,7 @@ protected:
 TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
 {
     installForms();
-    const auto po = order(S("PO2600000031"), {{"P0001", 1, 24, 5.5}, {"P0004", 1, 10, 115}});
+    const auto po = order(S("PO2600000031"), {{"P0001", 1, 24}, {"P0004", 1, 10}});
     QList<DocPrintRequest> printed;
     QStringList formTexts;
     int pages = 0;
@@ -243,10 +206,10 @@ TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
     EXPECT_EQ(scalar(S("SELECT MrTAXNO FROM MrHd")).asString().trimmed(), S("IV2569-0777"));
     EXPECT_EQ(scalar(S("SELECT PoHd FROM MrHd")).asInteger(),
               scalar(S("SELECT Id FROM PoHd WHERE PoNo = 'PO2600000031'")).asInteger());
-    EXPECT_EQ(stored(S("SELECT SUM(Quantity) FROM MrDt")), 30.0);
+    EXPECT_EQ(value(S("SELECT SUM(Quantity) FROM MrDt")), 30.0);
     // The order shows what is still to come.
-    EXPECT_EQ(stored(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[0])), 4.0);
-    EXPECT_EQ(stored(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[1])), 0.0);
+    EXPECT_EQ(value(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[0])), 4.0);
+    EXPECT_EQ(value(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[1])), 0.0);
     EXPECT_EQ(scalar(S("SELECT Clear FROM PoHd WHERE PoNo = 'PO2600000031'")).asString(), S("P"));
 
     // The print window got the receipt's number, year and form; the form shows the receipt.
@@ -269,7 +232,7 @@ TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
 // The lot and serial of the current line are typed in their own editors.
 TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
 {
-    order(S("PO2600000032"), {{"P0015", 1, 12, 29}, {"P0010", 1, 2, 450}});
+    order(S("PO2600000032"), {{"P0015", 1, 12}, {"P0010", 1, 2}});
     ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
     auto w = open();
     key(Qt::Key_Return);
@@ -321,8 +284,8 @@ TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
     dialogs().clear();
     key(Qt::Key_F10);
     ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
-    EXPECT_EQ(stored(S("SELECT COUNT(*) FROM MrDt WHERE LotNo = %1").arg(idOf(S("LotNo"), S("LOT-A01")))), 1.0);
-    EXPECT_EQ(stored(S("SELECT COUNT(*) FROM SerialNo WHERE Serial IN ('SN-PLUG-0101', 'SN-PLUG-0102')")), 2.0);
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE LotNo = %1").arg(idOf(S("LotNo"), S("LOT-A01")))), 1.0);
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM SerialNo WHERE Serial IN ('SN-PLUG-0101', 'SN-PLUG-0102')")), 2.0);
 }
 
 // The grid's columns by kind, prices, measure and language.
