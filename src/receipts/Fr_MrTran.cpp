@@ -814,7 +814,8 @@ void TFrMrTran::SetDgDtColumn()
         GridColumn col;
         col.field = field;
         col.title = title;
-        col.width = std::max(width * 8, 40);
+        // The title is read whole (Thai titles run wider than their column's characters).
+        col.width = std::max({width * 8, 40, DgDt->fontMetrics().horizontalAdvance(title) + 14});
         col.kind = k;
         col.readOnly = ro;
         c.append(col);

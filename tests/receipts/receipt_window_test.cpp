@@ -334,6 +334,7 @@ TEST_P(ReceiptWindowTest, GridColumnsByKindAndMode)
         EXPECT_EQ(w->BtDeleteLine2->isVisibleTo(w.get()), !c.prices);
         EXPECT_EQ(w->receipt().printCode(), S("MR-") + S(c.kind) + (c.prices ? QString() : S("-NOPRICE")));
         if (c.prices) {
+            picture(*w, S("TFrMrTran-prices"));
             // F11 held shows the discount amounts.
             w->DgDt->setFocus();
             QTest::keyPress(w->DgDt, Qt::Key_F11);
@@ -352,13 +353,14 @@ TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirRea
         const char* assignment;
         QString message;
         bool deletable;
+        bool printable = true;
     };
     const Case cases[] = {
         {"Clear = 'N'", QString(), true},
         {"Clear = 'Y'", receipts::text::Paid, false},
         {"Clear = 'P'", receipts::text::PartlyPaid, false},
         {"Posted = 'Y'", S("ผ่านรายการเข้างบแล้วไม่สามารถแก้ไขได้"), false},
-        {"DelFlag = 'Y'", receipts::text::Deleted, false},
+        {"DelFlag = 'Y'", receipts::text::Deleted, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -379,7 +381,7 @@ TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirRea
         EXPECT_EQ(dialogs().informations.removeDuplicates(), 0);
         EXPECT_EQ(w->AcSave->isEnabled(), c.deletable);
         EXPECT_EQ(w->AcDel->isEnabled(), c.deletable);
-        EXPECT_TRUE(w->AcPrint->isEnabled());
+        EXPECT_EQ(w->AcPrint->isEnabled(), c.printable);
         EXPECT_FALSE(w->PoHd->isEnabled());
         EXPECT_EQ(w->receipt().lines().recordCount(), 2);
     }
