@@ -475,10 +475,8 @@ void TFrMrTran::build()
     dw->onDeleted = [this] { AcNewExecute(); };
     dw->onCalculated = [this] { refreshFooter(); };
 
-    // Header exits.
-    MrNo->installEventFilter(this);
-    PoHd->installEventFilter(this);
-    FaGetVendor1->input()->installEventFilter(this);
+    // Header exits. (The window sees every event of the application first: its keys and
+    // focus rules need no filter of their own on the fields.)
     connect(PoHd, &ui::DbEdit::exited, this, [this](const QVariant&) { PoHdExit(); });
     connect(FaGetVendor1, &lookup::TFaLookup::exited, this, [this](const QVariant& old) {
         const qint64 now = m_receipt->headerValue(S("Vendor")).asInteger();
@@ -558,7 +556,6 @@ void TFrMrTran::build()
         if (now != db::Value(old).asFloat())
             m_receipt->setMeasure(row, now);
     });
-    LotCode->installEventFilter(this);
     connect(DDt, &ui::DataSource::moved, this, [this] {
         // A line of a window of all kinds without a kind is goods.
         db::DataSet& ln = m_receipt->lines();
@@ -604,6 +601,7 @@ void TFrMrTran::build()
         return false;
     };
 
+    setMinimumWidth(800);
     setTabOrder(MrNo, PoHd);
     setTabOrder(PoHd, MrTaxNo);
     setTabOrder(MrTaxNo, MrTaxDate);
@@ -651,6 +649,17 @@ void TFrMrTran::RefreshScreen()
     t(LbTaxTotal, "ภาษีมูลค่าเพิ่ม", "Tax");
     t(LbTotal, "รวมทั้งสิ้น", "Total");
     t(LbDeliveryCost, "ค่าขนส่ง", "Delivery Cost");
+    // The lookup frames keep their own Thai captions until the language changes.
+    struct Frame {
+        QLabel* label;
+        QString thai;
+        const char* english;
+    };
+    for (const Frame& f : {Frame{FaGetVendor1->LbCaption, S("รหัสผู้ขาย"), "Vendor"},
+                           Frame{FaGetTaxCode1->LbCaption, S("อัตราภาษี"), "Tax"},
+                           Frame{FaGetWarehouse1->LbCaption, S("คลังสินค้า"), "WareHouse"},
+                           Frame{FaGetRemark1->LbCaption, S("หมายเหตุ"), "Remark"}})
+        f.label->setText(th ? f.thai : QString::fromLatin1(f.english));
     LbMeasure->setText(m_receipt->mode().MeasureLabel);
     LbRate->setText(S("อัตราแลกเปลียน / ") + TDM::instance().MainCurrencyName.trimmed());
     BtDeleteLine->setText(th ? S("ลบรายการ") : S("Del Line"));
@@ -663,6 +672,13 @@ void TFrMrTran::RefreshScreen()
     Price_IE->setItemText(1, th ? S("ราคายังไม่รวมภาษี") : S("Exclude VAT"));
     SetDgDtColumn();
     refreshFooter();
+}
+
+void TFrMrTran::ToolBar1Click()
+{
+    Session& s = Session::current();
+    s.LanguageThai = !s.LanguageThai;
+    RefreshScreen();
 }
 
 void TFrMrTran::FormShow()
@@ -962,6 +978,10 @@ bool TFrMrTran::eventFilter(QObject* watched, QEvent* e)
 {
     if (!m_ready)
         return TFrForm::eventFilter(watched, e);
+    if (watched == m_toolBar && e->type() == QEvent::MouseButtonPress) {
+        ToolBar1Click();
+        return false;
+    }
     if (watched == MrNo && isKey(e, Qt::Key_F5) && BtSearchMrNo->isEnabled()) {
         BtSearchMrNoClick();
         return true;

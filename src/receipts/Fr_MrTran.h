@@ -50,6 +50,8 @@ public:
 
     // Handlers.
     void RefreshScreen();
+    // A click on the tool bar: the other language, every caption again.
+    void ToolBar1Click();
     void SetDgDtColumn();
     void BtSearchMrNoClick();
     void BtSearchPoNoClick();

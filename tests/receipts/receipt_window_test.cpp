@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -344,6 +346,24 @@ TEST_P(ReceiptWindowTest, GridColumnsByKindAndMode)
         }
     }
     Session::current().LanguageThai = true;
+
+    // A click on the tool bar switches the language: every caption again, what was typed kept.
+    auto w = open();
+    key(Qt::Key_Return);
+    w->receipt().header().setField(S("Reference"), S("ใบส่งของ DO-1"));
+    QWidget* bar = w->findChild<QWidget*>(S("ToolBar1"));
+    ASSERT_TRUE(bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 20, bar->height() / 2));
+    EXPECT_FALSE(Session::current().LanguageThai);
+    EXPECT_EQ(w->LbDocNo->text(), S("DocNo"));
+    EXPECT_EQ(w->DgDt->columns()[w->DgDt->columnOf(S("Quantity"))].title, S("Qnty"));
+    EXPECT_EQ(w->Price_IE->itemText(1), S("Exclude VAT"));
+    EXPECT_EQ(w->Reference->text(), S("ใบส่งของ DO-1"));
+    EXPECT_EQ(w->FaGetVendor1->LbCaption->text(), S("Vendor"));
+    picture(*w, S("TFrMrTran-en"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 20, bar->height() / 2));
+    EXPECT_TRUE(Session::current().LanguageThai);
+    EXPECT_EQ(w->LbDocNo->text(), S("เลขที่เอกสาร"));
 }
 
 // A stored receipt that may not change opens read-only with its reason.
