@@ -229,6 +229,27 @@ TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
     EXPECT_EQ(focused(), w->MrNo);
     EXPECT_TRUE(w->PoHd->isEnabled());
     EXPECT_TRUE(w->PoHd->text().isEmpty());
+
+    // Found again by its number, printed again, and deleted: the order owes everything again.
+    type(printed[0].DocNo.trimmed());
+    key(Qt::Key_Return);
+    ASSERT_FALSE(w->receipt().isNew());
+    EXPECT_EQ(w->PoHd->text().trimmed(), S("PO2600000031"));
+    EXPECT_FALSE(w->PoHd->isEnabled());
+    EXPECT_EQ(w->receipt().lines().field(0, S("OldQuantity")).asFloat(), 24.0);
+    key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[1].DocNo, printed[0].DocNo);
+    dialogs().clear();
+    key(Qt::Key_F8);
+    EXPECT_EQ(dialogs().questions, QStringList{Session::current().DeletePrompt})
+        << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(scalar(S("SELECT DelFlag FROM MrHd")).asString(), S("Y"));
+    EXPECT_EQ(value(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[0])), 24.0);
+    EXPECT_EQ(value(S("SELECT BackOrder FROM PoDt WHERE Id = %1").arg(po[1])), 10.0);
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoHd WHERE PoNo = 'PO2600000031'")).asString(), S("N"));
+    EXPECT_TRUE(w->receipt().isNew());
+    EXPECT_EQ(focused(), w->MrNo);
 }
 
 // The lot and serial of the current line are typed in their own editors.
@@ -279,15 +300,17 @@ TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
     key(Qt::Key_Return);
     EXPECT_EQ(dialogs().informations, QStringList{receipts::text::SerialInStock});
     EXPECT_TRUE(lines.field(2, S("Serial")).asString().trimmed().isEmpty());
-    w->Serial->setFocus();
-    type(S("SN-PLUG-0102"));
-    key(Qt::Key_Return);
+    // The piece that did not come is deleted with the header's button (no prices shown).
+    w->BtDeleteLine2->click();
+    QApplication::processEvents();
+    ASSERT_EQ(lines.recordCount(), 2);
 
     dialogs().clear();
     key(Qt::Key_F10);
     ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE LotNo = %1").arg(idOf(S("LotNo"), S("LOT-A01")))), 1.0);
-    EXPECT_EQ(value(S("SELECT COUNT(*) FROM SerialNo WHERE Serial IN ('SN-PLUG-0101', 'SN-PLUG-0102')")), 2.0);
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM SerialNo WHERE Serial = 'SN-PLUG-0101' AND OnHand = 'Y'")), 1.0);
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE SerialNo IS NOT NULL")), 1.0);
 }
 
 // The grid's columns by kind, prices, measure and language.
