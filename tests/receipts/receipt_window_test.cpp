@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace meridox;
 using receipts::text::EnterOrderFirst;
@@ -91,6 +92,25 @@ protected:
         QTest::keyClick(focused(), static_cast<Qt::Key>(k), m);
         QApplication::processEvents();
         QApplication::processEvents();
+    }
+    // When the next modal window opens: `text` typed into its focused field, Enter to search, Enter to choose.
+    static void inNextSearch(const QString& text)
+    {
+        const auto inModal = [] {
+            QWidget* m = QApplication::activeModalWidget();
+            return m ? (m->focusWidget() ? m->focusWidget() : m) : nullptr;
+        };
+        QTimer::singleShot(200, [text, inModal] {
+            QWidget* f = inModal();
+            if (!f)
+                return;
+            QTest::keyClicks(f, text);
+            QTest::keyClick(f, Qt::Key_Return);
+            QTimer::singleShot(300, [inModal] {
+                if (QWidget* g = inModal())
+                    QTest::keyClick(g, Qt::Key_Return);
+            });
+        });
     }
     static bool inGrid(const TFrMrTran& w) { return focused() == w.DgDt || w.DgDt->isAncestorOf(focused()); }
     // Enter until the grid's current cell is `field` (at most a few cells).
@@ -259,8 +279,13 @@ TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
     ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
     auto w = open();
     key(Qt::Key_Return);
-    type(S("PO2600000032"));
-    key(Qt::Key_Return);
+    // F5 in the order field: the order search, the number typed there, Enter to search and to choose.
+    ASSERT_EQ(focused(), w->PoHd);
+    inNextSearch(S("0000032"));
+    key(Qt::Key_F5);
+    QApplication::setActiveWindow(w.get()); // the test's screen gives the window back no focus by itself
+    QApplication::processEvents();
+    EXPECT_EQ(focused(), w->MrTaxNo);
     db::DataSet& lines = w->receipt().lines();
     ASSERT_EQ(lines.recordCount(), 3) << dialogs().all().join(u'|').toStdString(); // one line a serial piece
     const auto onLine = [&](int row) {
