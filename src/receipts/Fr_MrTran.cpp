@@ -897,10 +897,10 @@ void TFrMrTran::SetDgDtColumn()
         const double now = m_receipt->lines().field(row, S("Quantity")).asFloat();
         if (now == db::Value(old).asFloat())
             return;
-        // The typed value goes back first: the receipt decides what stays.
+        // The cell held the typed value; the receipt decides from what was there before.
+        m_receipt->lines().setField(row, S("Quantity"), old);
         if (!m_receipt->setQuantity(row, now))
             documentWindow()->focusField(S("Quantity"), row);
-        refreshLineEditors();
     };
     GridColumn& unit = add(S("UnitName"), 8, th ? S("หน่วยนับ") : S("Units"), GridColumn::Button);
     unit.readOnlyIf = lockedOrderLine;
@@ -925,8 +925,10 @@ void TFrMrTran::SetDgDtColumn()
         total.readOnlyIf = lockedOrderLine;
         total.onExit = [this](int row, const QVariant& old) {
             const double now = m_receipt->lines().field(row, S("Total")).asFloat();
-            if (now != db::Value(old).asFloat())
-                m_receipt->setLineTotal(row, now);
+            if (now == db::Value(old).asFloat())
+                return;
+            m_receipt->lines().setField(row, S("Total"), old);
+            m_receipt->setLineTotal(row, now);
         };
         add(S("LaotaxUom"), 9, S("ภาษี/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
         GridColumn& lao = add(S("Laotax"), 9, S("ภาษี"), GridColumn::Number, true);

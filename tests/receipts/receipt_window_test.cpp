@@ -207,7 +207,13 @@ TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
     ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
     EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
 
-    // 20 of the 24 pens and all 10 staplers arrived.
+    // 20 of the 24 pens and all 10 staplers arrived; more than the order owes is refused.
+    enterTo(*w, S("Quantity"), 0);
+    type(S("25"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialogs().informations, QStringList{receipts::text::OverOrder});
+    EXPECT_EQ(w->receipt().lines().field(0, S("Quantity")).asFloat(), 24.0);
+    dialogs().clear();
     enterTo(*w, S("Quantity"), 0);
     type(S("20"));
     key(Qt::Key_Return);
@@ -422,11 +428,12 @@ TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirRea
         QString message;
         bool deletable;
         bool printable = true;
+        bool paidBy = false; // a payment refers to the receipt
     };
     const Case cases[] = {
         {"Clear = 'N'", QString(), true},
         {"Clear = 'Y'", receipts::text::Paid, false},
-        {"Clear = 'P'", receipts::text::PartlyPaid, false},
+        {"Clear = 'P'", receipts::text::PartlyPaid, false, true, true},
         {"Posted = 'Y'", S("ผ่านรายการเข้างบแล้วไม่สามารถแก้ไขได้"), false},
         {"DelFlag = 'Y'", receipts::text::Deleted, false, false},
     };
@@ -437,16 +444,22 @@ TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirRea
         test::insertDemoReceipt(company(), number, false, 2, S("P"), TDM::instance().ServerNow().date());
         sql(S("UPDATE MrHd SET Clear = 'N', Posted = 'N', DelFlag = 'N', SubType = '01' WHERE MrNo = '%1'").arg(number));
         sql(S("UPDATE MrHd SET %1 WHERE MrNo = '%2'").arg(S(c.assignment), number));
+        if (c.paidBy) {
+            sql(S("INSERT INTO PdHd (PdNo, PdDate) VALUES ('PD2600000009', '2026-12-12')"));
+            sql(S("INSERT INTO PdDt (PdHd, PdDocId, PdDocType) SELECT p.Id, h.Id, 'M' FROM PdHd p, MrHd h "
+                  "WHERE h.MrNo = '%1'").arg(number));
+        }
         auto w = open();
         dialogs().clear();
         type(number);
         key(Qt::Key_Return);
         ASSERT_FALSE(w->receipt().isNew());
-        if (c.message.isEmpty())
-            EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
-        else
-            EXPECT_TRUE(dialogs().informations.contains(c.message)) << dialogs().all().join(u'|').toStdString();
-        EXPECT_EQ(dialogs().informations.removeDuplicates(), 0);
+        QStringList expected;
+        if (!c.message.isEmpty())
+            expected << c.message;
+        if (c.paidBy)
+            expected << receipts::text::paidBy(S("PD2600000009"), QDate(2026, 12, 12));
+        EXPECT_EQ(dialogs().informations, expected);
         EXPECT_EQ(w->AcSave->isEnabled(), c.deletable);
         EXPECT_EQ(w->AcDel->isEnabled(), c.deletable);
         EXPECT_EQ(w->AcPrint->isEnabled(), c.printable);
