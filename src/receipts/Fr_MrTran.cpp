@@ -527,12 +527,15 @@ void TFrMrTran::build()
         QTimer::singleShot(0, this, [this] {
             m_receipt->headerChanged(S("Price_IE"));
             refreshFooter();
-            DueDays->setFocus();
+            if (m_receipt->headerValue(S("Total")).asFloat() > 0)
+                DueDays->setFocus();
         });
     });
     connect(FaGetTaxCode1, &lookup::TFaGetTaxCode::exited, this, [this] {
         m_receipt->headerChanged(S("TaxCode"));
         refreshFooter();
+        if (m_receipt->headerValue(S("Total")).asFloat() > 0)
+            QTimer::singleShot(0, MrTaxNo, [this] { MrTaxNo->setFocus(); });
     });
 
     // The current line's own editors.

@@ -344,6 +344,65 @@ TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
     EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE SerialNo IS NOT NULL")), 1.0);
 }
 
+// Kinds S, M and B pick single order lines of the vendor's orders with F5 in the order column.
+TEST_P(ReceiptWindowTest, AServiceReceiptPicksALineOfAnotherOrderWithF5)
+{
+    order(S("PO2600000041"), {{"S0001", 1, 2}});
+    const auto other = order(S("PO2600000042"), {{"S0002", 1, 1}});
+    sql(S("UPDATE PoHd SET PoType = 'S'"));
+    sql(S("UPDATE PoDt SET Warehouse = NULL"));
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    ModeFields m;
+    m.DocKind = S("S");
+    m.DocPrefix = S("MR-S");
+    m.PurchaseKind = S("D");
+    auto w = open(m);
+    key(Qt::Key_Return);
+    type(S("PO2600000041"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    ASSERT_EQ(lines.recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(lines.field(0, S("PoNo")).asString().trimmed(), S("PO2600000041"));
+    // A new line (Down on the last one), its order column, F5, the other order's line.
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(0, w->DgDt->columnOf(S("Quantity"))));
+    type(S("2"));
+    key(Qt::Key_Return);
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(0, w->DgDt->columnOf(S("PONo"))));
+    key(Qt::Key_Down);
+    ASSERT_EQ(lines.recordCount(), 2);
+    ASSERT_EQ(w->DgDt->currentIndex().column(), w->DgDt->columnOf(S("PONo")));
+    QTimer::singleShot(200, [] {
+        // The order's number, Enter to search, Enter to its lines, Enter to choose the line.
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        QWidget* f = m->focusWidget() ? m->focusWidget() : m;
+        QTest::keyClicks(f, S("0000042"));
+        for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i) {
+            QWidget* g = QApplication::activeModalWidget();
+            QTest::keyClick(g->focusWidget() ? g->focusWidget() : g, Qt::Key_Return);
+            QTest::qWait(200);
+        }
+    });
+    key(Qt::Key_F5);
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    ASSERT_EQ(lines.recordCount(), 2) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(lines.field(1, S("PoNo")).asString().trimmed(), S("PO2600000042"));
+    EXPECT_EQ(lines.field(1, S("PoDt")).asInteger(), other[0]);
+    EXPECT_EQ(lines.field(1, S("Quantity")).asFloat(), 1.0);
+    EXPECT_TRUE(w->DgDt->isCellReadOnly(1, w->DgDt->columnOf(S("BarCode"))));
+
+    dialogs().clear();
+    key(Qt::Key_F10);
+    ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoHd WHERE PoNo = 'PO2600000042'")).asString(), S("Y"));
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoHd WHERE PoNo = 'PO2600000041'")).asString(), S("Y"));
+}
+
 // The grid's columns by kind, prices, measure and language.
 TEST_P(ReceiptWindowTest, GridColumnsByKindAndMode)
 {
