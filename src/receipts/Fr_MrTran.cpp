@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -945,6 +946,11 @@ void TFrMrTran::SetDgDtColumn()
         add(S("ExciseTax"), 9, S("ภาษีสรรพสามิต"), GridColumn::Number, true).displayFormat = S("#,##0.0000");
     }
     DgDt->setColumns(c);
+    // Without prices the few columns leave room: the name takes what the grid has left.
+    QHeaderView* h = DgDt->horizontalHeader();
+    for (int col = 0; col < c.size(); ++col)
+        h->setSectionResizeMode(col, !rm.ShowPrices && c[col].field == u"ProductName" ? QHeaderView::Stretch
+                                                                                     : QHeaderView::Interactive);
 }
 
 // Entering the lines: an order (receipt on credit) and a vendor first.
