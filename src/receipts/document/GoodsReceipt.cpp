@@ -1252,11 +1252,11 @@ std::optional<Refusal> GoodsReceipt::checkBeforeSave()
     if (!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()))
         return Refusal{}; // told by the period check
     DataSet& ln = lines();
-    bool lotMissing = false;
-    for (int r = 0; r < ln.recordCount(); ++r)
+    int lotMissing = -1; // the first line without its lot
+    for (int r = ln.recordCount() - 1; r >= 0; --r)
         if (ln.field(r, S("Product")).asInteger() > 0 && ln.field(r, S("LotControl")).isYes()
             && ln.field(r, S("LotNo")).asInteger() < 1)
-            lotMissing = true;
+            lotMissing = r;
     const Value rate = headerValue(S("Rate"));
     if (rate.isNull() || rate.asFloat() < 1)
         return Refusal{text::NoRate, S("Rate")};
@@ -1266,8 +1266,8 @@ std::optional<Refusal> GoodsReceipt::checkBeforeSave()
         return Refusal{text::NoProject, S("Project")};
     if (isYes(configText("MrRefPO")) && headerValue(S("PoHd")).isNull())
         return Refusal{text::NoOrder, S("PoNo")};
-    if (lotMissing)
-        return Refusal{text::NoLot, S("LotCode")};
+    if (lotMissing >= 0)
+        return Refusal{text::NoLot, S("LotCode"), lotMissing};
     return checkComplete();
 }
 
