@@ -305,6 +305,13 @@ TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
     EXPECT_FALSE(w->Serial->isEnabled());
     type(S("12"));
     key(Qt::Key_Return);
+    // Saved from another line without the lot: refused, and the lot editor of the line without it waits.
+    onLine(1);
+    dialogs().clear();
+    key(Qt::Key_F10);
+    EXPECT_EQ(dialogs().informations, QStringList{receipts::text::NoLot});
+    EXPECT_EQ(lines.recNo(), 0);
+    EXPECT_EQ(focused(), w->LotCode);
     w->LotCode->setFocus();
     type(S("LOT-A01"));
     key(Qt::Key_Return);
