@@ -172,6 +172,11 @@ QString openOrderLinesSql(const QString& where)
           "ORDER BY d.PoRecNo, d.Id");
 }
 
+// A product's serial whatever trailing blanks it was stored with, found
+// through the (Product, Serial) key: every such text lies between the
+// serial and the serial followed by "!", the character after the blank.
+const QString kSerialMatch = QStringLiteral("Product = :P AND Serial >= :S AND Serial < :Next AND TRIM(Serial) = :S");
+
 // A line's product type as the receipt keeps it: S and M stay, all else is goods.
 QString lineType(const QString& productType)
 {
@@ -1178,8 +1183,8 @@ void GoodsReceipt::assignSerial(int row, const QString& typed)
             ln.setField(row, S("Serial"), QVariant());
         }
     };
-    Query q(database(), S("SELECT Id, COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE Product = :P AND TRIM(Serial) = :S"));
-    q.bind(S("P"), product).bind(S("S"), serial).open();
+    Query q(database(), S("SELECT Id, COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE ") + kSerialMatch);
+    q.bind(S("P"), product).bind(S("S"), serial).bind(S("Next"), serial + u'!').open();
     if (q.isEmpty()) {
         duplicateCheck();
         return;
@@ -1354,9 +1359,9 @@ void GoodsReceipt::stampLine(document::WriteContext& ctx, int row)
 // Bound statements of the serial rows, prepared once a save.
 struct GoodsReceipt::SerialStatements {
     explicit SerialStatements(db::Database& db)
-        : find(db, S("SELECT Id, COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE Product = :P AND TRIM(Serial) = :S")),
-          insert(db, S("INSERT INTO SerialNo (Product, Serial, OnHand) VALUES (:P, :S, 'Y')")),
-          lastId(db, db.dialect().lastIdentitySql()),
+        : find(db, S("SELECT Id, COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE ") + kSerialMatch),
+          returning(db.dialect().returningIdentity(S("Id"))),
+          insert(db, S("INSERT INTO SerialNo (Product, Serial, OnHand) VALUES (:P, :S, 'Y')") + returning),
           inStock(db, S("UPDATE SerialNo SET OnHand = 'Y' WHERE Id = :Id")),
           outOfStock(db, S("UPDATE SerialNo SET OnHand = 'N' WHERE Id = :Id")),
           shared(db, S("SELECT (SELECT COUNT(*) FROM MrDt WHERE SerialNo = :Id AND Id <> :Line) + "
@@ -1366,7 +1371,18 @@ struct GoodsReceipt::SerialStatements {
           onHand(db, S("SELECT COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE Id = :Id"))
     {
     }
-    Query find, insert, lastId, inStock, outOfStock, shared, rename, onHand;
+    // The id of a new serial row, from its own INSERT.
+    qint64 add(qint64 product, const QString& serial)
+    {
+        insert.bind(S("P"), product).bind(S("S"), serial);
+        if (returning.isEmpty()) {
+            insert.exec();
+            return insert.lastInsertId();
+        }
+        return insert.open().field(S("New_Id")).asInteger();
+    }
+    QString returning;
+    Query find, insert, inStock, outOfStock, shared, rename, onHand;
     QSet<qint64> kept; // serial rows the receipt holds after the save
 };
 
@@ -1392,7 +1408,7 @@ void GoodsReceipt::writeSerial(document::WriteContext& ctx, int row)
         return;
     }
     qint64 id = 0;
-    st.find.bind(S("P"), product).bind(S("S"), serial).open();
+    st.find.bind(S("P"), product).bind(S("S"), serial).bind(S("Next"), serial + u'!').open();
     if (!st.find.isEmpty()) {
         id = st.find.field(S("Id")).asInteger();
         if (st.find.field(S("OnHand")).isYes() && id != own)
@@ -1406,8 +1422,7 @@ void GoodsReceipt::writeSerial(document::WriteContext& ctx, int row)
         }
     }
     if (id == 0) {
-        st.insert.bind(S("P"), product).bind(S("S"), serial).exec();
-        id = st.lastId.open().field(S("New_Id")).asInteger();
+        id = st.add(product, serial);
     } else {
         st.inStock.bind(S("Id"), id).exec();
     }

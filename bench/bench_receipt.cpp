@@ -1,0 +1,129 @@
+// A goods receipt of 10,000 serial-numbered pieces against one order line:
+// saving it (10,000 serial rows found or made, the order line fulfilled, all
+// in one transaction) and opening it again, on each engine. PostgreSQL runs
+// when MERIDOX_TEST_PG is set.
+#include "data/Session.h"
+#include "data/U_DM.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/dialogs/Dialogs.h"
+#include "receipts/document/GoodsReceipt.h"
+#include "support/DemoServer.h"
+#include "support/TestServer.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace meridox;
+
+namespace {
+
+constexpr int Pieces = 10000;
+
+#define S QStringLiteral
+
+struct Company {
+    explicit Company(db::Engine engine) : demo(engine)
+    {
+        demo.signIn(2, 1);
+        Session& s = Session::current();
+        s.AddRight = s.ModifyRight = s.DeleteRight = true;
+        // A million baht of goods is within this vendor's credit.
+        db::Query(TDM::instance().database(), S("UPDATE Vendor SET CreditLimit = 0 WHERE Id = 1")).exec();
+    }
+    // An approved, checked-in order of `Pieces` pieces of the serial-numbered product.
+    void order(const QString& number)
+    {
+        db::Database& db = TDM::instance().database();
+        db::Query(db, S("INSERT INTO PoHd (DelFlag, PoType, PoNo, PoDate, Vendor, TaxCode, TaxRate, Price_IE, Total, "
+                        "Rate, CurrencyId, Approved, CheckIn, Clear) VALUES ('N', 'P', :No, '2026-12-01', 1, "
+                        "(SELECT MIN(Id) FROM Tax WHERE Rate = 7), 7, 'E', 0, 1, :Cur, 'Y', 'Y', 'N')"))
+            .bind(S("No"), number)
+            .bind(S("Cur"), TDM::instance().MainCurrencyId)
+            .exec();
+        db::Query(db, S("INSERT INTO PoDt (PoHd, PoRecNo, PoDate, Product, ProductUnits, Fraction, TaxCode, TaxRate, "
+                        "Quantity, Price, Total, Received, BackOrder, Clear, Warehouse) SELECT h.Id, 1, h.PoDate, p.Id, "
+                        "(SELECT MIN(u.Id) FROM ProductUnits u WHERE u.Product = p.Id), 1, h.TaxCode, 7, :Q, 100, "
+                        ":Q * 100, 0, :Q, 'N', (SELECT MIN(Id) FROM Warehouse) FROM PoHd h, Product p "
+                        "WHERE h.PoNo = :No AND p.Code = 'P0010'"))
+            .bind(S("No"), number)
+            .bind(S("Q"), Pieces)
+            .exec();
+    }
+    // A receipt of the whole order, every piece with its serial.
+    std::unique_ptr<receipts::GoodsReceipt> receipt(const QString& orderNo)
+    {
+        auto r = std::make_unique<receipts::GoodsReceipt>(TDM::instance().database(), receipts::ReceiptMode{});
+        r->startNew();
+        r->open(QString());
+        if (!r->chooseOrder(orderNo) || r->lines().recordCount() != Pieces)
+            throw std::runtime_error("the order was not taken");
+        db::UpdateBatch batch(r->lines());
+        for (int i = 0; i < Pieces; ++i)
+            r->lines().setField(i, S("Serial"), S("%1-%2").arg(orderNo).arg(i, 5, 10, QLatin1Char('0')));
+        return r;
+    }
+    test::DemoServer demo;
+    int orders = 0;
+};
+
+void BM_ReceiptSaveSerials(benchmark::State& state, db::Engine engine)
+{
+    if (!test::engineAvailable(engine)) {
+        state.SkipWithError("no PostgreSQL server");
+        return;
+    }
+    Company c(engine);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString no = S("PO-SN%1").arg(++c.orders);
+        c.order(no);
+        auto r = c.receipt(no);
+        state.ResumeTiming();
+        if (const auto result = r->save(); !result.done())
+            state.SkipWithError(("the save failed: " + result.refusal.message + result.error).toStdString().c_str());
+    }
+}
+
+void BM_ReceiptOpenSerials(benchmark::State& state, db::Engine engine)
+{
+    if (!test::engineAvailable(engine)) {
+        state.SkipWithError("no PostgreSQL server");
+        return;
+    }
+    Company c(engine);
+    c.order(S("PO-SN"));
+    auto saved = c.receipt(S("PO-SN"));
+    if (const auto result = saved->save(); !result.done()) {
+        state.SkipWithError(("the save failed: " + result.refusal.message + result.error).toStdString().c_str());
+        return;
+    }
+    const QString number = saved->header().field(S("MrNo")).asString();
+    receipts::GoodsReceipt r(TDM::instance().database(), receipts::ReceiptMode{});
+    for (auto _ : state) {
+        r.startNew();
+        if (!r.open(number) || r.lines().recordCount() != Pieces)
+            state.SkipWithError("lines missing");
+    }
+}
+
+BENCHMARK_CAPTURE(BM_ReceiptSaveSerials, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ReceiptSaveSerials, PostgreSQL, db::Engine::PostgreSQL)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ReceiptOpenSerials, SQLite, db::Engine::SQLite)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_ReceiptOpenSerials, PostgreSQL, db::Engine::PostgreSQL)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Every box answers for itself: the save question is yes.
+    ui::Dialogs::install(std::make_unique<ui::RecordingDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    db::Database::closeAll();
+    return 0;
+}
