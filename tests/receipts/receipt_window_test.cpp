@@ -351,6 +351,40 @@ TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
     EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE SerialNo IS NOT NULL")), 1.0);
 }
 
+// Menu 103: the area of the current line in its own editor, snapped to whole sheets.
+TEST_P(ReceiptWindowTest, TheAreaOfAnAreaPricedLineSnapsToWholeSheets)
+{
+    order(S("PO2600000051"), {{"P0021", 1, 12}}); // plywood 122 x 244 cm: 2.9768 square metres a sheet
+    ModeFields m;
+    m.DocKind = S("P");
+    m.DocPrefix = S("MR-P");
+    m.PurchaseKind = S("D");
+    m.ShowMeasure = true;
+    m.MeasureLabel = S("ตรม");
+    auto w = open(m);
+    EXPECT_TRUE(w->QWeightSize->isVisibleTo(w.get()));
+    EXPECT_EQ(w->LbMeasure->text(), S("ตรม"));
+    key(Qt::Key_Return);
+    type(S("PO2600000051"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    ASSERT_EQ(lines.recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(0, w->DgDt->columnOf(S("Quantity"))));
+    type(S("10"));
+    key(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(lines.field(0, S("QWeightSize")).asFloat(), 29.768);
+    EXPECT_EQ(w->QWeightSize->text(), S("29.768"));
+    // 30 square metres typed are 10 whole sheets.
+    w->QWeightSize->setFocus();
+    w->QWeightSize->selectAll();
+    type(S("30"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(lines.field(0, S("Quantity")).asFloat(), 10.0);
+    EXPECT_DOUBLE_EQ(lines.field(0, S("QWeightSize")).asFloat(), 29.768);
+}
+
 // Kinds S, M and B pick single order lines of the vendor's orders with F5 in the order column.
 TEST_P(ReceiptWindowTest, AServiceReceiptPicksALineOfAnotherOrderWithF5)
 {
