@@ -475,6 +475,9 @@ void TFrMrTran::build()
     dw->onSaved = [this] { afterSaved(); };
     dw->onDeleted = [this] { AcNewExecute(); };
     dw->onCalculated = [this] { refreshFooter(); };
+    // The receipt calculates on its own too (order taken, lines assigned): the footer's labels
+    // follow the header's amounts whoever moved them.
+    connect(DHd, &ui::DataSource::valueChanged, this, [this] { refreshFooter(); });
 
     // Header exits. (The window sees every event of the application first: its keys and
     // focus rules need no filter of their own on the fields.)

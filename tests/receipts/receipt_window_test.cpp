@@ -8,6 +8,7 @@
 #include "framework/DocPrint.h"
 #include "framework/DocumentWindow.h"
 #include "framework/WindowRegistry.h"
+#include "framework/arithmetic/RoundDecimal.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "framework/search/SearchWindows.h"
 #include "platform/report/Report.h"
@@ -383,6 +384,52 @@ TEST_P(ReceiptWindowTest, TheAreaOfAnAreaPricedLineSnapsToWholeSheets)
     key(Qt::Key_Return);
     EXPECT_EQ(lines.field(0, S("Quantity")).asFloat(), 10.0);
     EXPECT_DOUBLE_EQ(lines.field(0, S("QWeightSize")).asFloat(), 29.768);
+}
+
+// Menu 233 (all kinds, with prices): a free line typed by bar code beside the order's, and the totals.
+TEST_P(ReceiptWindowTest, AFreeLineByBarCodeBesideTheOrdersWithPricesAndTotals)
+{
+    order(S("PO2600000061"), {{"P0001", 1, 24}});
+    sql(S("UPDATE PoHd SET PoType = 'A'"));
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    ModeFields m;
+    m.DocKind = S("A");
+    m.DocPrefix = S("MR-A");
+    m.PurchaseKind = S("D");
+    m.ShowPrices = true;
+    auto w = open(m);
+    key(Qt::Key_Return);
+    type(S("PO2600000061"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    ASSERT_EQ(lines.recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(0, w->DgDt->columnOf(S("Quantity"))));
+    type(S("24"));
+    key(Qt::Key_Return);
+    // Down on the last line adds one; its bar code is typed, then its quantity.
+    key(Qt::Key_Down);
+    ASSERT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.field(1, S("ProductType")).asString(), S("P"));
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(1, w->DgDt->columnOf(S("BarCode"))));
+    type(S("88500000000041"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(lines.field(1, S("Product")).asInteger(), idOf(S("Product"), S("P0004")))
+        << dialogs().all().join(u'|').toStdString();
+    EXPECT_TRUE(w->statusText(1).startsWith(S("คงเหลือปัจจุบัน "))) << w->statusText(1).toStdString();
+    enterTo(*w, S("Quantity"), 1);
+    type(S("5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(lines.field(1, S("Quantity")).asFloat(), 5.0);
+    const double goods = 24 * 10 + 5 * lines.field(1, S("Price")).asFloat();
+    EXPECT_NEAR(w->receipt().headerValue(S("Total")).asFloat(), goods * 1.07, 0.005);
+    EXPECT_EQ(w->LbAmountProduct->text(), S("มูลค่าสินค้า  ") + arithmetic::MoneyText(goods));
+    picture(*w, S("TFrMrTran-233"));
+    dialogs().clear();
+    key(Qt::Key_F10);
+    ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE COALESCE(PoDt, 0) = 0")), 1.0);
 }
 
 // Kinds S, M and B pick single order lines of the vendor's orders with F5 in the order column.
