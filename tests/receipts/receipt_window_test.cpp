@@ -257,6 +257,16 @@ TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
     EXPECT_TRUE(w->PoHd->isEnabled());
     EXPECT_TRUE(w->PoHd->text().isEmpty());
 
+    // The next receipt of the order offers only what is still to come; F3 leaves it for a new one.
+    key(Qt::Key_Return);
+    type(S("PO2600000031"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->receipt().lines().recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(w->receipt().lines().field(0, S("OldQuantity")).asFloat(), 4.0);
+    key(Qt::Key_F3);
+    EXPECT_TRUE(w->receipt().lines().isEmpty());
+    ASSERT_EQ(focused(), w->MrNo);
+
     // Found again by its number, printed again, and deleted: the order owes everything again.
     type(printed[0].DocNo.trimmed());
     key(Qt::Key_Return);
