@@ -432,6 +432,9 @@ bool GoodsReceipt::load(const QString& typedNumber)
     const QString subType = headerValue(S("SubType")).asString();
     const bool found = document::Document::load(typedNumber);
     binding().invalidate();
+    // A stored receipt dated in a closed period is read-only (the period check tells why).
+    if (found)
+        setPeriodLocked(!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()));
     if (!found) {
         db::UpdateBatch batch(header());
         if (date.isValid())
