@@ -585,7 +585,8 @@ TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirRea
         QString message;
         bool deletable;
         bool printable = true;
-        bool paidBy = false; // a payment refers to the receipt
+        bool paidBy = false;     // a payment refers to the receipt
+        bool lockPeriod = false; // the receipt's month is closed in the books
     };
     const Case cases[] = {
         {"Clear = 'N'", QString(), true},
@@ -593,6 +594,7 @@ TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirRea
         {"Clear = 'P'", receipts::text::PartlyPaid, false, true, true},
         {"Posted = 'Y'", S("ผ่านรายการเข้างบแล้วไม่สามารถแก้ไขได้"), false},
         {"DelFlag = 'Y'", receipts::text::Deleted, false, false},
+        {"Clear = 'N'", S("รอบบัญชีนี้ถูกผ่านรายการบัญชีไปแล้ว ไม่สามารถเพิ่มเติม หรือ แก้ไขได้"), false, true, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -605,6 +607,13 @@ TEST_P(ReceiptWindowTest, StoredReceiptsThatMayNotChangeOpenReadOnlyWithTheirRea
             sql(S("INSERT INTO PdHd (PdNo, PdDate) VALUES ('PD2600000009', '2026-12-12')"));
             sql(S("INSERT INTO PdDt (PdHd, PdDocId, PdDocType) SELECT p.Id, h.Id, 'M' FROM PdHd p, MrHd h "
                   "WHERE h.MrNo = '%1'").arg(number));
+        }
+        if (c.lockPeriod) {
+            const QDate today = TDM::instance().ServerNow().date();
+            sql(S("DELETE FROM accountperiod"));
+            db::Query p(company(), S("INSERT INTO accountperiod (accountyear, Start1, Stop1, Lock1) VALUES (:Y, :A, :B, 'Y')"));
+            p.bind(S("Y"), today.year()).bind(S("A"), today.addDays(-3)).bind(S("B"), today.addDays(3)).exec();
+            TDM::instance().ReloadConfig();
         }
         auto w = open();
         dialogs().clear();
