@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QComboBox>
+#include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,22 +97,36 @@ protected:
         QApplication::processEvents();
     }
     // When the next modal window opens: `text` typed into its focused field, Enter to search, Enter to choose.
-    static void inNextSearch(const QString& text)
+    // `field`: the search's field to type into, when not the one it focuses.
+    static void inNextSearch(const QString& text, const QString& field = {})
     {
         const auto inModal = [] {
             QWidget* m = QApplication::activeModalWidget();
             return m ? (m->focusWidget() ? m->focusWidget() : m) : nullptr;
         };
-        QTimer::singleShot(200, [text, inModal] {
+        QTimer::singleShot(200, [text, field, inModal] {
             QWidget* f = inModal();
             if (!f)
                 return;
+            closeIfForgotten();
+            if (QWidget* named = field.isEmpty() ? nullptr : QApplication::activeModalWidget()->findChild<QWidget*>(field))
+                f = named;
             QTest::keyClicks(f, text);
             QTest::keyClick(f, Qt::Key_Return);
             QTimer::singleShot(300, [inModal] {
                 if (QWidget* g = inModal())
                     QTest::keyClick(g, Qt::Key_Return);
             });
+        });
+    }
+    // The search open now is closed if it is still open after a while, so a test that missed
+    // its row fails instead of waiting.
+    static void closeIfForgotten()
+    {
+        QPointer<QDialog> d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QTimer::singleShot(3000, [d] {
+            if (d && d->isVisible())
+                d->reject();
         });
     }
     static bool inGrid(const TFrMrTran& w) { return focused() == w.DgDt || w.DgDt->isAncestorOf(focused()); }
@@ -432,14 +448,30 @@ TEST_P(ReceiptWindowTest, AFreeLineByBarCodeBesideTheOrdersWithPricesAndTotals)
     type(S("5"));
     key(Qt::Key_Return);
     EXPECT_EQ(lines.field(1, S("Quantity")).asFloat(), 5.0);
-    const double goods = 24 * 10 + 5 * lines.field(1, S("Price")).asFloat();
+    // One more found with F5 in the code column.
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(1, w->DgDt->columnOf(S("Quantity"))));
+    key(Qt::Key_Down);
+    ASSERT_EQ(lines.recordCount(), 3);
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(2, w->DgDt->columnOf(S("BarCode"))));
+    inNextSearch(S("P0007"), S("Code"));
+    key(Qt::Key_F5);
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    ASSERT_EQ(lines.field(2, S("Product")).asInteger(), idOf(S("Product"), S("P0007")))
+        << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(w->DgDt->currentIndex().column(), w->DgDt->columnOf(S("Quantity")));
+    w->DgDt->setFocus();
+    type(S("2"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(lines.field(2, S("Quantity")).asFloat(), 2.0);
+    const double goods = 24 * 10 + 5 * lines.field(1, S("Price")).asFloat() + 2 * lines.field(2, S("Price")).asFloat();
     EXPECT_NEAR(w->receipt().headerValue(S("Total")).asFloat(), goods * 1.07, 0.005);
     EXPECT_EQ(w->LbAmountProduct->text(), S("มูลค่าสินค้า  ") + arithmetic::MoneyText(goods));
     picture(*w, S("TFrMrTran-233"));
     dialogs().clear();
     key(Qt::Key_F10);
     ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
-    EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE COALESCE(PoDt, 0) = 0")), 1.0);
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE COALESCE(PoDt, 0) = 0")), 2.0);
 }
 
 // Kinds S, M and B pick single order lines of the vendor's orders with F5 in the order column.
@@ -477,6 +509,7 @@ TEST_P(ReceiptWindowTest, AServiceReceiptPicksALineOfAnotherOrderWithF5)
         QWidget* m = QApplication::activeModalWidget();
         if (!m)
             return;
+        closeIfForgotten();
         QWidget* f = m->focusWidget() ? m->focusWidget() : m;
         QTest::keyClicks(f, S("0000042"));
         for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i) {
