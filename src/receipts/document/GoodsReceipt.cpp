@@ -1,4 +1,5 @@
 #include "receipts/document/GoodsReceipt.h"
+#include "receipts/document/StockPosting.h"
 
 #include "data/Dm_Misc.h"
 #include "data/Dm_Product.h"
@@ -324,6 +325,9 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
     };
     k.afterLines.push_back([this](document::WriteContext& ctx) { releaseSerials(ctx); });
     k.afterLines.push_back([this](document::WriteContext& ctx) { fulfilOrders(ctx, false); });
+    k.afterLines.push_back([this](document::WriteContext& ctx) {
+        postStock(database(), *m_stockBefore, readStockImage(database(), postingTables(), ctx.headerId));
+    });
 
     k.deleteChecks.push_back([this](document::Document&) -> std::optional<Refusal> {
         if (!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()))
@@ -359,10 +363,16 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
             .bind(S("Id"), ctx.headerId)
             .exec();
         fulfilOrders(ctx, true);
+        postStock(database(), *m_stockBefore, StockImage{});
     });
 }
 
 GoodsReceipt::~GoodsReceipt() = default;
+
+PostingTables GoodsReceipt::postingTables()
+{
+    return {S("MrHd"), S("MrDt"), S("MrHd"), S("MrDate"), true};
+}
 
 std::unique_ptr<arithmetic::DocumentCalculator> GoodsReceipt::makeCalculator() const
 {
@@ -498,7 +508,8 @@ bool GoodsReceipt::setVendor(qint64 vendorId)
     {
         db::UpdateBatch batch(hd);
         hd.setField(S("Vendor"), vendorId);
-        if (isNew()) {
+        // A receipt taken from an order keeps the order's terms.
+        if (isNew() && hd.field(S("PoHd")).asInteger() <= 0) {
             hd.setField(S("TaxCode"), v.field(S("TaxCode")).variant());
             hd.setField(S("TaxRate"), v.field(S("TaxRateOf")).asFloat());
             if (v.field(S("POCurrencyId")).asInteger() > 0)
@@ -509,7 +520,7 @@ bool GoodsReceipt::setVendor(qint64 vendorId)
             hd.setField(S("DueDate"), hd.field(S("MrDate")).asDate().addDays(v.field(S("CreditDays")).asInt()));
         }
     }
-    if (isNew())
+    if (isNew() && hd.field(S("PoHd")).asInteger() <= 0)
         currencyChanged();
     return true;
 }
@@ -1326,8 +1337,10 @@ void GoodsReceipt::readStoredImage(document::WriteContext& ctx)
     m_storedByOrderLine.clear();
     m_storedSerials.clear();
     m_serials = std::make_unique<SerialStatements>(database());
+    m_stockBefore = std::make_unique<StockImage>();
     if (ctx.isNew)
         return;
+    *m_stockBefore = readStockImage(database(), postingTables(), state().id);
     Query serials(database(), S("SELECT DISTINCT d.SerialNo FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd WHERE d.MrHd = :Id "
                                 "AND d.SerialNo > 0 AND h.DelFlag <> 'Y'"));
     serials.bind(S("Id"), state().id).open();

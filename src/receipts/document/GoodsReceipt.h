@@ -21,6 +21,9 @@
 
 namespace meridox::receipts {
 
+struct StockImage;
+struct PostingTables;
+
 // How the menu opened the receipt window.
 struct ReceiptMode {
     QString DocKind = QStringLiteral("P");     // P, S, M, A or B
@@ -198,6 +201,9 @@ private:
     QSet<qint64> m_storedSerials;
     struct SerialStatements;
     std::unique_ptr<SerialStatements> m_serials;
+    // What the stored receipt held in stock and owed, read inside the transaction.
+    std::unique_ptr<StockImage> m_stockBefore;
+    static PostingTables postingTables();
 };
 
 } // namespace meridox::receipts

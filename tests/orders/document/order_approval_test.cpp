@@ -1,11 +1,16 @@
 // Approving an order in its window and taking the approval back, without a
 // window, on both engines: the amount levels with their messages, the
 // stored order judged (unsaved changes refused), what others did meanwhile
-// re-checked inside the transaction.
+// re-checked inside the transaction, and the chat notice sent once after
+// the commit.
 #include "OrderFixture.h"
 
 #include "orders/document/OrderApproval.h"
+#include "platform/chat/SendLine.h"
 #include "platform/db/Query.h"
+#include "support/LocalHttpServer.h"
+
+#include <QUrl>
 
 using namespace meridox;
 using namespace meridox::orders;
@@ -106,6 +111,33 @@ TEST_P(OrderApproval, WhatOthersDidMeanwhileIsRechecked)
     sql(S("DELETE FROM MrHd"));
     EXPECT_TRUE(approveOrder(*again, false).done());
     EXPECT_EQ(scalar(S("SELECT Approved || CheckPrice || CheckShipCost || CheckIn FROM PoHd")).asString(), S("NNNN"));
+}
+
+TEST_P(OrderApproval, TheChatNoticeGoesOnceAfterTheCommitAndNeverForARefusal)
+{
+    test::LocalHttpServer chat(test::LocalHttpServer::Mode::Answer);
+    qputenv(kChatNotifyEndpointVariable, chat.url().toUtf8());
+    struct Reset {
+        ~Reset() { qunsetenv(kChatNotifyEndpointVariable); }
+    } reset;
+    config(S("LineTokenPoApproveLevel4 = 'group-token'"));
+    auto o = storedOrder();
+    const QString poNo = o->header().field(S("PoNo")).asString().trimmed();
+    Session::current().Approve_PoLevel2 = true;
+
+    // Someone else approved meanwhile: refused, rolled back, nothing sent.
+    sql(S("UPDATE PoHd SET Approved = 'Y'"));
+    EXPECT_EQ(approveOrder(*o, false).outcome, Result::Refused);
+    EXPECT_TRUE(chat.requests().isEmpty());
+
+    sql(S("UPDATE PoHd SET Approved = 'N'"));
+    ASSERT_TRUE(o->open(poNo));
+    ASSERT_TRUE(approveOrder(*o, false).done());
+    const auto sent = chat.requests();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].headers.value("authorization"), QByteArray("Bearer group-token"));
+    EXPECT_TRUE(QUrl::fromPercentEncoding(sent[0].body).contains(poNo));
+    EXPECT_EQ(scalar(S("SELECT Approved FROM PoHd")).asString(), S("Y"));
 }
 
 MERIDOX_ON_ENGINES(OrderApproval);

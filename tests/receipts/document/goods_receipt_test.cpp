@@ -278,6 +278,93 @@ TEST_P(Fixture, TheCostShareOfEachLineIsItsPartOfTheNetAmount)
     EXPECT_NEAR(q.field(1, S("Cost")).asFloat(), 360.0, 0.005);
 }
 
+// Stock of a product in a warehouse for the receipt's year, small units.
+class Stock : public Fixture {
+protected:
+    double onHand(const char* product, const QString& warehouse, const char* table = "ProductOnHand")
+    {
+        return scalar(S("SELECT COALESCE(SUM(s.quantity), 0) FROM %1 s JOIN Product p ON p.Id = s.product "
+                        "JOIN Warehouse w ON w.Id = s.warehouse WHERE p.Code = '%2' AND w.Code = '%3' "
+                        "AND s.balanceyear = %4")
+                          .arg(S(table), S(product), warehouse)
+                          .arg(TDM::instance().ServerNow().date().year()))
+            .asFloat();
+    }
+    double owed()
+    {
+        return scalar(S("SELECT COALESCE(SUM(Balance), 0) FROM VendorBalance WHERE Vendor = %1 AND BalanceYear = %2")
+                          .arg(idOf(S("Vendor"), S("V001")))
+                          .arg(TDM::instance().ServerNow().date().year()))
+            .asFloat();
+    }
+    QString firstWarehouse() { return scalar(S("SELECT Code FROM Warehouse ORDER BY Id")).asString(); }
+    QString otherWarehouse() { return scalar(S("SELECT Code FROM Warehouse ORDER BY Id DESC")).asString(); }
+};
+
+TEST_P(Stock, StockAndWhatIsOwedFollowEverySaveAndDelete)
+{
+    order(S("PO-STK"), {{"P0002", 12, 4}, {"P0015", 1, 10}});
+    const QString wh = firstWarehouse(), other = otherWarehouse();
+    ASSERT_NE(wh, other);
+    const double pens = onHand("P0002", wh), lots = onHand("P0015", wh), lotted = onHand("P0015", wh, "LotOnHand");
+    const double elsewhere = onHand("P0015", other);
+    const double balance = owed();
+    auto r = receiptOf(S("PO-STK"));
+    r->setQuantity(0, 2);                 // two boxes of 12
+    r->setQuantity(1, 6);
+    ASSERT_TRUE(r->assignLot(1, S("LOT-NX")));
+    const QString no = saveOk(*r);
+    EXPECT_DOUBLE_EQ(onHand("P0002", wh), pens + 24);
+    EXPECT_DOUBLE_EQ(onHand("P0015", wh), lots + 6);
+    EXPECT_DOUBLE_EQ(onHand("P0015", wh, "LotOnHand"), lotted + 6);
+    const double total = scalar(S("SELECT Total FROM MrHd WHERE MrNo = '%1'").arg(no)).asFloat();
+    EXPECT_NEAR(owed(), balance + total, 0.005);
+
+    // Modified: one box less, the lot line moved to another warehouse.
+    auto edit = stored(no);
+    edit->setQuantity(0, 1);
+    edit->assignWarehouse(1, other);
+    saveOk(*edit);
+    EXPECT_DOUBLE_EQ(onHand("P0002", wh), pens + 12);
+    EXPECT_DOUBLE_EQ(onHand("P0015", wh), lots);
+    EXPECT_DOUBLE_EQ(onHand("P0015", other), elsewhere + 6);
+    const double newTotal = scalar(S("SELECT Total FROM MrHd WHERE MrNo = '%1'").arg(no)).asFloat();
+    EXPECT_NEAR(owed(), balance + newTotal, 0.005);
+
+    // A save that fails leaves every balance as it was.
+    auto failing = stored(no);
+    failing->setQuantity(0, 2);
+    sql(S("UPDATE MrHd SET RowVersion = RowVersion + 1 WHERE MrNo = '%1'").arg(no)); // changed meanwhile
+    EXPECT_EQ(failing->save().outcome, Result::Refused);
+    EXPECT_DOUBLE_EQ(onHand("P0002", wh), pens + 12);
+
+    // Deleted: everything goes back.
+    auto del = stored(no);
+    ASSERT_TRUE(del->remove().done());
+    EXPECT_DOUBLE_EQ(onHand("P0002", wh), pens);
+    EXPECT_DOUBLE_EQ(onHand("P0015", wh, "LotOnHand"), lotted);
+    EXPECT_NEAR(owed(), balance, 0.005);
+}
+
+TEST_P(Stock, TheCreditCheckSeesAReceiptTheMomentItIsSaved)
+{
+    order(S("PO-CR"), {{"P0001", 1, 100}});
+    const double balance = owed();
+    sql(S("UPDATE Vendor SET CreditLimit = %1 WHERE Code = 'V001'").arg(balance + 1500));
+    auto first = receiptOf(S("PO-CR"));
+    first->setQuantity(0, 100); // 1,070 with VAT
+    saveOk(*first);
+    order(S("PO-CR2"), {{"P0001", 1, 100}});
+    auto second = receiptOf(S("PO-CR2"));
+    second->setQuantity(0, 100);
+    dialogs().clear();
+    EXPECT_EQ(second->save().outcome, Result::Refused);
+    ASSERT_FALSE(dialogs().informations.isEmpty());
+    EXPECT_TRUE(dialogs().informations.last().startsWith(S("ยอดเกินวงเงินเครดิต")));
+}
+
+MERIDOX_ON_ENGINES(Stock);
+
 MERIDOX_ON_ENGINES(Fixture);
 
 } // namespace
