@@ -469,7 +469,7 @@ void TFrMrTran::build()
     dw->canLeaveNumber = [this](const QString& typed) {
         if (!typed.trimmed().isEmpty() || m_receipt->autoNumber())
             return true;
-        ui::Dialogs::instance().information(S("ท่านไม่ได้ป้อนเลขที่\nขณะนี้อยู่ในระบบเลขที่เอกสารไม่ Run อัตโนมัติ"));
+        ui::Dialogs::instance().information(document::kNumberMissingMessage);
         return false;
     };
     dw->onSaved = [this] { afterSaved(); };

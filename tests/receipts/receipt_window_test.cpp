@@ -305,6 +305,22 @@ TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
     EXPECT_EQ(focused(), w->MrNo);
 }
 
+// A series numbered by hand keeps the cursor in the number field until a number is typed.
+TEST_P(ReceiptWindowTest, ASeriesNumberedByHandWaitsForTheTypedNumber)
+{
+    sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'MR-01'"));
+    auto w = open();
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialogs().informations, QStringList{document::kNumberMissingMessage});
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_EQ(focused(), w->MrNo);
+    type(S("777"));
+    key(Qt::Key_Return);
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    EXPECT_EQ(w->receipt().headerValue(S("MrNo")).asString(), S("777").rightJustified(12));
+    EXPECT_EQ(focused(), w->PoHd);
+}
+
 // The lot and serial of the current line are typed in their own editors.
 TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
 {
