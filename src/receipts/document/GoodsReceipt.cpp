@@ -326,7 +326,9 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
     k.afterLines.push_back([this](document::WriteContext& ctx) { releaseSerials(ctx); });
     k.afterLines.push_back([this](document::WriteContext& ctx) { fulfilOrders(ctx, false); });
     k.afterLines.push_back([this](document::WriteContext& ctx) {
-        postStock(database(), *m_stockBefore, readStockImage(database(), postingTables(), ctx.headerId));
+        const StockImage after = readStockImage(database(), postingTables(), ctx.headerId);
+        postStock(database(), *m_stockBefore, after);
+        postMovingCost(database(), *m_stockBefore, after);
     });
 
     k.deleteChecks.push_back([this](document::Document&) -> std::optional<Refusal> {
@@ -364,6 +366,7 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
             .exec();
         fulfilOrders(ctx, true);
         postStock(database(), *m_stockBefore, StockImage{});
+        postMovingCost(database(), *m_stockBefore, StockImage{});
     });
 }
 
@@ -1329,30 +1332,6 @@ std::optional<Refusal> GoodsReceipt::checkComplete()
     return std::nullopt;
 }
 
-// What the stored receipt held of each order line, read inside the
-// transaction before anything is rewritten (the version check has shown it
-// is what the user opened).
-void GoodsReceipt::readStoredImage(document::WriteContext& ctx)
-{
-    m_storedByOrderLine.clear();
-    m_storedSerials.clear();
-    m_serials = std::make_unique<SerialStatements>(database());
-    m_stockBefore = std::make_unique<StockImage>();
-    if (ctx.isNew)
-        return;
-    *m_stockBefore = readStockImage(database(), postingTables(), state().id);
-    Query serials(database(), S("SELECT DISTINCT d.SerialNo FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd WHERE d.MrHd = :Id "
-                                "AND d.SerialNo > 0 AND h.DelFlag <> 'Y'"));
-    serials.bind(S("Id"), state().id).open();
-    for (int r = 0; r < serials.recordCount(); ++r)
-        m_storedSerials.insert(serials.field(r, S("SerialNo")).asInteger());
-    Query q(database(), S("SELECT d.PoDt, SUM(d.Quantity * d.Fraction) AS Base FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd "
-                          "WHERE d.MrHd = :Id AND d.PoDt > 0 AND h.DelFlag <> 'Y' GROUP BY d.PoDt"));
-    q.bind(S("Id"), state().id).open();
-    for (int r = 0; r < q.recordCount(); ++r)
-        m_storedByOrderLine.insert(q.field(r, S("PoDt")).asInteger(), q.field(r, S("Base")).asFloat());
-}
-
 void GoodsReceipt::stampLine(document::WriteContext& ctx, int row)
 {
     DataSet& hd = header();
@@ -1372,11 +1351,13 @@ void GoodsReceipt::stampLine(document::WriteContext& ctx, int row)
         ln.setField(row, S("project"), hd.field(S("Project")).variant());
 }
 
-// Bound statements of the serial rows, prepared once a save.
+// Bound statements of the serial rows, prepared once a save, and the serial
+// rows of the receipt's products as they stand, read once: a receipt of
+// thousands of pieces looks each up in memory instead of asking the server
+// per line (whose plan for a table that grows inside the save cannot be trusted).
 struct GoodsReceipt::SerialStatements {
     explicit SerialStatements(db::Database& db)
-        : find(db, S("SELECT Id, COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE ") + kSerialMatch),
-          returning(db.dialect().returningIdentity(S("Id"))),
+        : returning(db.dialect().returningIdentity(S("Id"))),
           insert(db, S("INSERT INTO SerialNo (Product, Serial, OnHand) VALUES (:P, :S, 'Y')") + returning),
           inStock(db, S("UPDATE SerialNo SET OnHand = 'Y' WHERE Id = :Id")),
           outOfStock(db, S("UPDATE SerialNo SET OnHand = 'N' WHERE Id = :Id")),
@@ -1397,10 +1378,65 @@ struct GoodsReceipt::SerialStatements {
         }
         return insert.open().field(S("New_Id")).asInteger();
     }
+    // Texts compare as the database compares them: trailing blanks and case ignored.
+    static QString keyOf(const QString& serial) { return serial.trimmed().toLower(); }
+    void load(db::Database& db, const QSet<qint64>& products)
+    {
+        if (products.isEmpty())
+            return;
+        QStringList ids;
+        for (qint64 p : products)
+            ids << QString::number(p);
+        Query q(db, S("SELECT Id, Product, Serial, COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE Product IN (%1)")
+                        .arg(ids.join(u',')));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            known.insert({q.field(r, S("Product")).asInteger(), keyOf(q.field(r, S("Serial")).asString())},
+                         {q.field(r, S("Id")).asInteger(), q.field(r, S("OnHand")).isYes()});
+    }
+    struct Row {
+        qint64 id = 0;
+        bool inStock = false;
+    };
+    std::optional<Row> find(qint64 product, const QString& serial) const
+    {
+        const auto it = known.constFind({product, keyOf(serial)});
+        return it == known.cend() ? std::nullopt : std::optional<Row>(*it);
+    }
     QString returning;
-    Query find, insert, inStock, outOfStock, shared, rename, onHand;
+    Query insert, inStock, outOfStock, shared, rename, onHand;
+    QHash<QPair<qint64, QString>, Row> known;
     QSet<qint64> kept; // serial rows the receipt holds after the save
 };
+
+// What the stored receipt held of each order line, read inside the
+// transaction before anything is rewritten (the version check has shown it
+// is what the user opened).
+void GoodsReceipt::readStoredImage(document::WriteContext& ctx)
+{
+    m_storedByOrderLine.clear();
+    m_storedSerials.clear();
+    m_serials = std::make_unique<SerialStatements>(database());
+    QSet<qint64> serialProducts;
+    for (int r = 0; r < lines().recordCount(); ++r)
+        if (lines().field(r, S("UseSerial")).isYes())
+            serialProducts.insert(lines().field(r, S("Product")).asInteger());
+    m_serials->load(database(), serialProducts);
+    m_stockBefore = std::make_unique<StockImage>();
+    if (ctx.isNew)
+        return;
+    *m_stockBefore = readStockImage(database(), postingTables(), state().id);
+    Query serials(database(), S("SELECT DISTINCT d.SerialNo FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd WHERE d.MrHd = :Id "
+                                "AND d.SerialNo > 0 AND h.DelFlag <> 'Y'"));
+    serials.bind(S("Id"), state().id).open();
+    for (int r = 0; r < serials.recordCount(); ++r)
+        m_storedSerials.insert(serials.field(r, S("SerialNo")).asInteger());
+    Query q(database(), S("SELECT d.PoDt, SUM(d.Quantity * d.Fraction) AS Base FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd "
+                          "WHERE d.MrHd = :Id AND d.PoDt > 0 AND h.DelFlag <> 'Y' GROUP BY d.PoDt"));
+    q.bind(S("Id"), state().id).open();
+    for (int r = 0; r < q.recordCount(); ++r)
+        m_storedByOrderLine.insert(q.field(r, S("PoDt")).asInteger(), q.field(r, S("Base")).asFloat());
+}
 
 // The serial row of a line, with bound statements inside the save: a new
 // serial finds or creates the product's row of that text (one another
@@ -1424,10 +1460,9 @@ void GoodsReceipt::writeSerial(document::WriteContext& ctx, int row)
         return;
     }
     qint64 id = 0;
-    st.find.bind(S("P"), product).bind(S("S"), serial).bind(S("Next"), serial + u'!').open();
-    if (!st.find.isEmpty()) {
-        id = st.find.field(S("Id")).asInteger();
-        if (st.find.field(S("OnHand")).isYes() && id != own)
+    if (const auto found = st.find(product, serial)) {
+        id = found->id;
+        if (found->inStock && id != own)
             ctx.refuse(text::SerialInStock, S("Serial"), row);
     } else if (stored && own > 0) {
         if (!st.onHand.bind(S("Id"), own).open().field(S("OnHand")).isYes())
@@ -1437,11 +1472,11 @@ void GoodsReceipt::writeSerial(document::WriteContext& ctx, int row)
             id = own;
         }
     }
-    if (id == 0) {
+    if (id == 0)
         id = st.add(product, serial);
-    } else {
+    else
         st.inStock.bind(S("Id"), id).exec();
-    }
+    st.known.insert({product, SerialStatements::keyOf(serial)}, {id, true});
     if (id != own)
         ln.setField(row, S("SerialNo"), id);
     st.kept.insert(id);

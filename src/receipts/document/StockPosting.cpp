@@ -3,6 +3,9 @@
 #include "data/U_DM.h"
 #include "platform/db/Query.h"
 
+#include <QList>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace meridox::receipts {
@@ -100,6 +103,56 @@ void postStock(db::Database& db, const StockImage& before, const StockImage& aft
                 make.bind(S("C"), main > 0 ? QVariant(main) : QVariant()).exec();
             }
         }
+    }
+}
+
+double movingAverage(const std::vector<CostStep>& steps)
+{
+    double stock = 0, average = 0;
+    for (const CostStep& s : steps) {
+        if (s.pieces <= 0)
+            continue;
+        // A stock that ran out (or below) starts again from this purchase.
+        average = stock > 0 ? (stock * average + s.value) / (stock + s.pieces) : s.value / s.pieces;
+        stock = std::max(stock, 0.0) + s.pieces;
+    }
+    return average;
+}
+
+void postMovingCost(db::Database& db, const StockImage& before, const StockImage& after)
+{
+    QList<qint64> products;
+    for (const StockImage* image : {&before, &after})
+        for (const auto& [key, quantity] : image->products)
+            if (!products.contains(std::get<0>(key)))
+                products << std::get<0>(key);
+    if (products.isEmpty())
+        return;
+    std::sort(products.begin(), products.end());
+    QStringList ids;
+    for (qint64 p : products)
+        ids << QString::number(p);
+    // Both purchase documents, live ones only, in date order.
+    const QString lineSql = QStringLiteral(
+        "SELECT d.Product, h.%1 AS DocDate, %2 AS Kind, d.Id, d.Quantity * d.Fraction AS Pieces, "
+        "(COALESCE(d.Cost, 0) + COALESCE(d.DeliveryCost, 0) + COALESCE(d.Laotax, 0) + COALESCE(d.ExciseTax, 0)) "
+        "* COALESCE(h.Rate, 1) AS Value FROM %3 d JOIN %4 h ON h.Id = d.%4 "
+        "WHERE COALESCE(h.DelFlag, 'N') <> 'Y' AND d.Product IN (%5)");
+    Query q(db, lineSql.arg(S("MrDate"), S("1"), S("MrDt"), S("MrHd"), ids.join(u',')) + S(" UNION ALL ") +
+                    lineSql.arg(S("PcDate"), S("2"), S("PcDt"), S("PcHd"), ids.join(u',')) +
+                    S(" ORDER BY 1, 2, 3, 4"));
+    q.open();
+    // Only products some live purchase still holds are written: one whose
+    // last receipt was deleted keeps the cost it had (an opening cost from
+    // elsewhere is not wiped out).
+    Query write(db, S("UPDATE Product SET CostMoving = :C WHERE Id = :Id"));
+    int r = 0;
+    while (r < q.recordCount()) {
+        const qint64 product = q.field(r, S("Product")).asInteger();
+        std::vector<CostStep> steps;
+        for (; r < q.recordCount() && q.field(r, S("Product")).asInteger() == product; ++r)
+            steps.push_back({q.field(r, S("Pieces")).asFloat(), q.field(r, S("Value")).asFloat()});
+        write.bind(S("C"), movingAverage(steps)).bind(S("Id"), product).exec();
     }
 }
 

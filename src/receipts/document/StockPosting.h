@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <map>
+#include <vector>
 #include <tuple>
 
 namespace meridox::receipts {
@@ -36,5 +37,19 @@ struct StockImage {
 StockImage readStockImage(db::Database& db, const PostingTables& tables, qint64 headerId);
 // Posts after - before: every balance moves by the difference only.
 void postStock(db::Database& db, const StockImage& before, const StockImage& after);
+
+// The moving-average cost (Product.CostMoving) of the goods either image
+// holds, replayed in date order over every live receipt and cash purchase:
+// each line adds its pieces (quantity x fraction) at its cost basis, its
+// cost share plus its delivery cost, Laotax and excise tax, times the rate.
+void postMovingCost(db::Database& db, const StockImage& before, const StockImage& after);
+
+// The moving average of a product from its purchases in date order: pieces
+// and their value (main currency), as a pure step for the tests.
+struct CostStep {
+    double pieces = 0;
+    double value = 0;
+};
+double movingAverage(const std::vector<CostStep>& steps);
 
 } // namespace meridox::receipts

@@ -926,6 +926,40 @@ void seedDemoRequisitions(Database& db, QDate today)
             }
         }
     }
+    // An order waiting for its approver: 12,600 before VAT, above the first
+    // amount level, so a level-2 approver releases it and a level-1 one cannot.
+    {
+        const QString po = S("PO%1%2").arg(yy).arg(90000002, 8, 10, QLatin1Char('0'));
+        const std::vector<std::tuple<const char*, double, double>> waiting{{"P0001", 200, 5.5}, {"P0004", 100, 115}};
+        double net = 0;
+        for (const auto& [code, qty, price] : waiting)
+            net += qty * price;
+        const double vat = std::round(net * 7) / 100;
+        insertRow(db, S("PoHd"),
+                  {{S("DelFlag"), S("N")}, {S("PoType"), S("P")},        {S("PoNo"), po},
+                   {S("PoDate"), today},   {S("Vendor"), vendor},        {S("TaxCode"), tax},
+                   {S("TaxRate"), 7.0},    {S("Price_IE"), S("E")},      {S("TaxAmt"), net},
+                   {S("NoTaxAmt"), 0.0},   {S("TaxCal"), vat},           {S("TaxTotal"), vat},
+                   {S("Total"), net + vat}, {S("Clear"), S("N")},        {S("Posted"), S("N")},
+                   {S("Approved"), S("N")}, {S("CheckIn"), S("N")},      {S("CreditDays"), 30},
+                   {S("SubType"), S("01")}, {S("ToBranchCode"), S("HQ")}, {S("Rate"), 1.0}, {S("CurrencyId"), thb},
+                   {S("Reference"), S("สั่งซื้อเพิ่มสำหรับงานสิ้นปี")}});
+        const QVariant hd = lastId(db);
+        int rec = 0;
+        for (const auto& [code, qty, price] : waiting) {
+            Query u(db, S("SELECT u.Id, u.Product FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
+                          "WHERE p.Code = :C AND u.SmallUnitFlag = 'Y'"));
+            u.bind(S("C"), S(code)).open();
+            insertRow(db, S("PoDt"),
+                      {{S("PoHd"), hd},          {S("PoRecNo"), ++rec}, {S("PoDate"), today},
+                       {S("Product"), u.field(S("Product")).variant()},
+                       {S("ProductUnits"), u.field(S("Id")).variant()},
+                       {S("Fraction"), 1.0},     {S("TaxCode"), tax},   {S("TaxRate"), 7.0},
+                       {S("Quantity"), qty},     {S("Price"), price},   {S("ProductAmount"), qty * price},
+                       {S("Total"), qty * price}, {S("Warehouse"), wh}, {S("Received"), 0.0},
+                       {S("BackOrder"), qty},    {S("Clear"), S("N")}});
+        }
+    }
     tx.commit();
 }
 

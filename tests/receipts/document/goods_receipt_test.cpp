@@ -5,6 +5,7 @@
 #include "ReceiptFixture.h"
 
 #include "platform/db/Query.h"
+#include "receipts/document/StockPosting.h"
 
 using namespace meridox;
 using namespace meridox::receipts;
@@ -14,6 +15,22 @@ namespace {
 
 using Fixture = test::ReceiptTest;
 const auto S = [](const char* s) { return QString::fromUtf8(s); };
+
+TEST(MovingAverage, PurchasesInDateOrder)
+{
+    using receipts::CostStep;
+    struct Case {
+        std::vector<CostStep> steps;
+        double average;
+    } cases[] = {
+        {{}, 0},
+        {{{10, 100}}, 10},
+        {{{10, 100}, {30, 600}}, 17.5},
+        {{{10, 100}, {0, 50}, {10, 300}}, 20}, // a line of no pieces moves nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(receipts::movingAverage(c.steps), c.average, 1e-9) << c.steps.size();
+}
 
 TEST_P(Fixture, ReceiptsFollowTheirOrderLinesThroughPartsAndADelete)
 {
@@ -361,6 +378,25 @@ TEST_P(Stock, TheCreditCheckSeesAReceiptTheMomentItIsSaved)
     EXPECT_EQ(second->save().outcome, Result::Refused);
     ASSERT_FALSE(dialogs().informations.isEmpty());
     EXPECT_TRUE(dialogs().informations.last().startsWith(S("ยอดเกินวงเงินเครดิต")));
+}
+
+TEST_P(Stock, TheMovingCostFollowsTheLiveReceipts)
+{
+    const auto cost = [&] { return scalar(S("SELECT CostMoving FROM Product WHERE Code = 'P0003'")).asFloat(); };
+    order(S("PO-MC1"), {{"P0003", 1, 10}});
+    auto first = receiptOf(S("PO-MC1"));
+    first->setQuantity(0, 10); // 10 at 10
+    saveOk(*first);
+    EXPECT_NEAR(cost(), 10.0, 1e-9);
+    order(S("PO-MC2"), {{"P0003", 1, 30}});
+    sql(S("UPDATE PoDt SET Price = 20 WHERE PoHd = (SELECT Id FROM PoHd WHERE PoNo = 'PO-MC2')"));
+    auto second = receiptOf(S("PO-MC2"));
+    second->setQuantity(0, 30); // 30 at 20
+    const QString no = saveOk(*second);
+    EXPECT_NEAR(cost(), 17.5, 1e-9); // (100 + 600) / 40
+    auto del = stored(no);
+    ASSERT_TRUE(del->remove().done());
+    EXPECT_NEAR(cost(), 10.0, 1e-9);
 }
 
 MERIDOX_ON_ENGINES(Stock);
