@@ -1059,7 +1059,10 @@ void TFrMrTran::PoHdExit()
         return;
     if (documentWindow()->numberPending())
         documentWindow()->NumberExit();
+    // The grid is painted once the order's lines are all there, not once a line.
+    DgDt->setUpdatesEnabled(false);
     const bool taken = m_receipt->chooseOrder(now);
+    DgDt->setUpdatesEnabled(true);
     BtSearchPoNo->setEnabled(false);
     if (!taken) {
         // Refused (the receipt told why and cleared the number where the rule says so).
