@@ -1,4 +1,5 @@
 #include "receipts/document/GoodsReceipt.h"
+#include "receipts/document/PurchaseVoucher.h"
 #include "receipts/document/StockPosting.h"
 
 #include "data/Dm_Misc.h"
@@ -9,6 +10,7 @@
 #include "data/U_DM.h"
 #include "framework/arithmetic/RoundDecimal.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QSet>
@@ -329,6 +331,9 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
         const StockImage after = readStockImage(database(), postingTables(), ctx.headerId);
         postStock(database(), *m_stockBefore, after);
         postMovingCost(database(), *m_stockBefore, after);
+        if (isYes(configText("AutoGenGL")))
+            makePurchaseVoucher(database(), voucherTables(), ctx.headerId);
+        copyToMaster(ctx);
     });
 
     k.deleteChecks.push_back([this](document::Document&) -> std::optional<Refusal> {
@@ -367,10 +372,28 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
         fulfilOrders(ctx, true);
         postStock(database(), *m_stockBefore, StockImage{});
         postMovingCost(database(), *m_stockBefore, StockImage{});
+        if (isYes(configText("AutoGenGL")))
+            removePurchaseVoucher(database(), ctx.headerId, ctx.number);
+        copyToMaster(ctx);
     });
 }
 
 GoodsReceipt::~GoodsReceipt() = default;
+
+// A group that keeps a master database gets every saved or deleted receipt.
+void GoodsReceipt::copyToMaster(document::WriteContext& ctx)
+{
+    if (!isYes(configText("MasterDatabase")))
+        return;
+    db::StoredProc proc(database(), S("CopyAndUpdateMR"));
+    proc.setParam(S("@DocNo"), ctx.number.trimmed());
+    proc.exec();
+}
+
+VoucherTables GoodsReceipt::voucherTables()
+{
+    return {S("MrHd"), S("MrDt"), S("MrHd"), S("MrNo"), S("MrDate"), S("PU"), true};
+}
 
 PostingTables GoodsReceipt::postingTables()
 {
@@ -691,8 +714,11 @@ bool GoodsReceipt::chooseOrder(const QString& typed)
         hd.setField(S("Vendor"), q.field(S("Vendor")).variant());
         for (const char* col : {"Price_IE", "Reference", "Remark", "Department", "DiscName1", "DiscName2", "DiscName3",
                                 "DiscRate1", "DiscRate2", "DiscRate3", "DiscAmt1", "DiscAmt2", "DiscAmt3", "CanUseTax",
-                                "SoHd", "CurrencyId", "MrTaxDate", "ToBranchCode"})
+                                "SoHd", "CurrencyId", "ToBranchCode"})
             hd.setField(QString::fromLatin1(col), q.field(QString::fromLatin1(col)).variant());
+        // The vendor's invoice date the order knows; else it stays the receipt date.
+        if (q.field(S("MrTaxDate")).asDate().isValid())
+            hd.setField(S("MrTaxDate"), q.field(S("MrTaxDate")).asDate());
         hd.setField(S("MrTAXNO"), q.field(S("MrTaxNo")).variant());
         hd.setField(S("DeliveryCost"), q.field(S("DeliveryCostHd")).asFloat());
         hd.setField(S("DueDays"), q.field(S("CreditDays")).asInt());

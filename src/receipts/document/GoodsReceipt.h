@@ -23,6 +23,7 @@ namespace meridox::receipts {
 
 struct StockImage;
 struct PostingTables;
+struct VoucherTables;
 
 // How the menu opened the receipt window.
 struct ReceiptMode {
@@ -204,6 +205,8 @@ private:
     // What the stored receipt held in stock and owed, read inside the transaction.
     std::unique_ptr<StockImage> m_stockBefore;
     static PostingTables postingTables();
+    static VoucherTables voucherTables();
+    void copyToMaster(document::WriteContext& ctx);
 };
 
 } // namespace meridox::receipts

@@ -787,6 +787,15 @@ void seedDemoCompany(Database& db, QDate today)
                {S("SearchProductMethod"), 1}, {S("DisplayFraction"), S("Y")}, {S("UnitLeft"), S("[")},
                {S("UnitRight"), S("]")}, {S("OnhandDecimal"), 0}, {S("purcunlockcredit"), S("N")},
                {S("SearchWHShowStock"), S("Y")}, {S("Islocation"), S("N")}});
+    // The accounts purchase vouchers post to, from the chart of a Thai trading company.
+    const char* const accounts[][3] = {
+        {"INVENTORY", "1150-00", "สินค้าคงเหลือ"},      {"EXPENSE", "5300-00", "ค่าใช้จ่ายในการดำเนินงาน"},
+        {"INPUTVAT", "1154-00", "ภาษีซื้อ"},             {"PAYABLE", "2110-00", "เจ้าหนี้การค้า"},
+        {"CASH", "1111-00", "เงินสด"},                   {"DELIVERY", "2190-01", "ค่าขนส่งค้างจ่าย"},
+        {"LAOTAX", "2190-02", "ภาษีอื่นค้างจ่าย"},        {"EXCISE", "2190-03", "ภาษีสรรพสามิตค้างจ่าย"},
+    };
+    for (const auto& a : accounts)
+        insertRow(db, S("PurchaseAccountMap"), {{S("Role"), S(a[0])}, {S("AccountCode"), S(a[1])}, {S("AccountName"), S(a[2])}});
     tx.commit();
 }
 

@@ -151,6 +151,14 @@ void createSerialNo(Database& db, ProcParams& p)
     p.set(S("@SerialId"), id.open().field(S("New_Id")).asInteger());
 }
 
+// Copies a saved receipt to the group's master database. This installation
+// keeps one company per database and names no master database, so there is
+// nothing to copy to: the call succeeds and changes nothing. A company that
+// sets Config.MasterDatabase still saves its receipts.
+void copyAndUpdateMR(Database&, ProcParams&)
+{
+}
+
 } // namespace
 
 void pinServerTime(std::optional<QDateTime> at)
@@ -198,6 +206,7 @@ void registerProcedures()
     db::registerProcedure(S("UserAddLog"), userAddLog);
     db::registerProcedure(S("ServerTime"), serverTimeProc);
     db::registerProcedure(S("CreateSerialNo"), createSerialNo);
+    db::registerProcedure(S("CopyAndUpdateMR"), copyAndUpdateMR);
 }
 
 } // namespace meridox::server

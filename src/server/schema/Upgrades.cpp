@@ -131,6 +131,11 @@ UpgradeScript sqlUpdate()
     // moves it on, so a second user's save of the same document is refused.
     addToEach(s, {"PoRQHd", "PoHd", "MrHd", "PcHd", "PrHd", "VCnHd", "VDnHd", "VBillHd"},
               {withDefault(integer("RowVersion"), "0")});
+    // The accounts a purchase's ledger voucher posts to, by role (INVENTORY,
+    // EXPENSE, INPUTVAT, PAYABLE, CASH, DELIVERY, LAOTAX, EXCISE).
+    s.push_back(createTable({"PurchaseAccountMap",
+                             {id(), text("Role", 20, true), text("AccountCode", 30), text("AccountName", 255)},
+                             {uniqueKey({"Role"})}}));
 
     return {"SQLUpdate", std::move(s)};
 }

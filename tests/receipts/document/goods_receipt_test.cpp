@@ -282,6 +282,7 @@ TEST_P(Fixture, TheCostShareOfEachLineIsItsPartOfTheNetAmount)
 {
     order(S("PO-CS"), {{"P0001", 1, 60}, {"P0003", 1, 40}});
     sql(S("UPDATE PoHd SET DiscName1 = 'ส่วนลด', DiscRate1 = 10 WHERE PoNo = 'PO-CS'"));
+    config(S("MasterDatabase = 'Y'")); // the copy to a master database is called and saves still work
     auto r = receiptOf(S("PO-CS"));
     r->setQuantity(0, 60);
     r->setQuantity(1, 40);
@@ -397,6 +398,56 @@ TEST_P(Stock, TheMovingCostFollowsTheLiveReceipts)
     auto del = stored(no);
     ASSERT_TRUE(del->remove().done());
     EXPECT_NEAR(cost(), 10.0, 1e-9);
+}
+
+TEST_P(Stock, TheLedgerVoucherIsBalancedReplacedOnReSaveAndRemovedOnDelete)
+{
+    config(S("AutoGenGL = 'Y'"));
+    order(S("PO-GL"), {{"P0001", 1, 10}, {"P0003", 1, 3}});
+    sql(S("UPDATE PoHd SET DeliveryCost = 13 WHERE PoNo = 'PO-GL'"));
+    auto r = receiptOf(S("PO-GL"));
+    r->setQuantity(0, 10);
+    r->setQuantity(1, 3);
+    const QString no = saveOk(*r);
+    const auto voucher = [&] {
+        db::Query q(company(), S("SELECT d.accountcode, d.debit, d.credit FROM gldt d JOIN glhd h ON h.id = d.glhd "
+                                 "WHERE TRIM(h.glfromdocno) = :No ORDER BY d.glrecno"));
+        q.bind(S("No"), no.trimmed()).open();
+        QStringList rows;
+        for (int i = 0; i < q.recordCount(); ++i)
+            rows << S("%1 %2/%3")
+                        .arg(q.field(i, S("accountcode")).asString())
+                        .arg(q.field(i, S("debit")).asFloat(), 0, 'f', 2)
+                        .arg(q.field(i, S("credit")).asFloat(), 0, 'f', 2);
+        return rows;
+    };
+    // 130 of goods, 9.10 VAT, 13 of delivery taken into the goods.
+    EXPECT_EQ(voucher(), (QStringList{S("1150-00 143.00/0.00"), S("1154-00 9.10/0.00"), S("2110-00 0.00/139.10"),
+                                      S("2190-01 0.00/13.00")}));
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM glhd WHERE TRIM(glfromdocno) = '%1'").arg(no.trimmed())).asInt(), 1);
+
+    auto edit = stored(no);
+    edit->setQuantity(0, 5);
+    saveOk(*edit);
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM glhd WHERE TRIM(glfromdocno) = '%1'").arg(no.trimmed())).asInt(), 1);
+    EXPECT_EQ(scalar(S("SELECT SUM(debit) - SUM(credit) FROM gldt")).asFloat(), 0.0);
+    EXPECT_EQ(voucher().value(2), S("2110-00 0.00/85.60")); // 80 + 5.60 VAT
+
+    auto del = stored(no);
+    ASSERT_TRUE(del->remove().done());
+    EXPECT_EQ(count(S("glhd")), 0);
+    EXPECT_EQ(count(S("gldt")), 0);
+
+    // Without an account for a role the save is refused whole, with the reason.
+    sql(S("DELETE FROM PurchaseAccountMap WHERE Role = 'INPUTVAT'"));
+    order(S("PO-GL2"), {{"P0001", 1, 1}});
+    auto bad = receiptOf(S("PO-GL2"));
+    bad->setQuantity(0, 1);
+    const int receipts = count(S("MrHd"));
+    const Result failed = bad->save();
+    EXPECT_EQ(failed.outcome, Result::Failed);
+    EXPECT_TRUE(failed.error.contains(S("INPUTVAT")));
+    EXPECT_EQ(count(S("MrHd")), receipts);
 }
 
 MERIDOX_ON_ENGINES(Stock);
