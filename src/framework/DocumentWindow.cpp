@@ -217,6 +217,10 @@ QWidget* DocumentWindow::controlOf(const QString& column) const
 
 void DocumentWindow::focusField(const QString& column, int line)
 {
+    // A refused line is the current one first: editors of the current line show it, and
+    // are enabled by what it is.
+    if (line >= 0 && line < m_document->lines().recordCount() && line != m_document->lines().recNo())
+        m_lines->setRecNo(line);
     QWidget* w = controlOf(column);
     if (!w)
         return;

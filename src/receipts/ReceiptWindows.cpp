@@ -1,12 +1,17 @@
 #include "receipts/ReceiptWindows.h"
 
 #include "framework/WindowRegistry.h"
+#include "receipts/Fr_MrTran.h"
 
 namespace meridox {
 
-// No receipt window is built yet: their menus open the plain working window.
 void registerReceiptWindows()
 {
+    registerWindow(QStringLiteral("TFrMrTran"), [] {
+        auto* w = new TFrMrTran;
+        w->setWindowClass(QStringLiteral("TFrMrTran"));
+        return w;
+    });
 }
 
 } // namespace meridox

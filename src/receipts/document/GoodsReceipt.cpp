@@ -468,6 +468,9 @@ bool GoodsReceipt::load(const QString& typedNumber)
     const QString subType = headerValue(S("SubType")).asString();
     const bool found = document::Document::load(typedNumber);
     binding().invalidate();
+    // A stored receipt dated in a closed period is read-only (the period check tells why).
+    if (found)
+        setPeriodLocked(!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()));
     if (!found) {
         db::UpdateBatch batch(header());
         if (date.isValid())
@@ -1297,11 +1300,11 @@ std::optional<Refusal> GoodsReceipt::checkBeforeSave()
     if (!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()))
         return Refusal{}; // told by the period check
     DataSet& ln = lines();
-    bool lotMissing = false;
-    for (int r = 0; r < ln.recordCount(); ++r)
+    int lotMissing = -1; // the first line without its lot
+    for (int r = ln.recordCount() - 1; r >= 0; --r)
         if (ln.field(r, S("Product")).asInteger() > 0 && ln.field(r, S("LotControl")).isYes()
             && ln.field(r, S("LotNo")).asInteger() < 1)
-            lotMissing = true;
+            lotMissing = r;
     const Value rate = headerValue(S("Rate"));
     if (rate.isNull() || rate.asFloat() < 1)
         return Refusal{text::NoRate, S("Rate")};
@@ -1311,8 +1314,8 @@ std::optional<Refusal> GoodsReceipt::checkBeforeSave()
         return Refusal{text::NoProject, S("Project")};
     if (isYes(configText("MrRefPO")) && headerValue(S("PoHd")).isNull())
         return Refusal{text::NoOrder, S("PoNo")};
-    if (lotMissing)
-        return Refusal{text::NoLot, S("LotCode")};
+    if (lotMissing >= 0)
+        return Refusal{text::NoLot, S("LotCode"), lotMissing};
     return checkComplete();
 }
 

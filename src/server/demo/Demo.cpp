@@ -1100,6 +1100,8 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
                            {S("CurrencyId"), thb},
                            {S("Rate"), 1.0},
                            {S("ToBranchCode"), S("HQ")},
+                           {S("CheckIn"), ordered ? S("Y") : S("N")},
+                           {S("CheckInDate"), ordered ? QVariant(date.addDays(1)) : QVariant()},
                            {S("RemarkDel"), state == u"cancelled" ? QVariant(S("สั่งซ้ำกับใบสั่งซื้อเดิม")) : QVariant()}});
                 po = lastId(db);
             }
@@ -1155,8 +1157,56 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
                            {S("PoRQDt"), rqLine}});
             }
         }
+        // An order waiting at the receiving branch with a lot-controlled and a
+        // serial-controlled product beside a plain one, nothing received yet.
+        {
+            const QDate date = today.addDays(-2);
+            const QString poNo = S("PO%1%2").arg(yy).arg(5, 8, 10, QLatin1Char('0'));
+            const std::vector<std::tuple<const char*, double, double>> mixed{
+                {"P0001", 12, 5.5}, {"P0015", 24, 29}, {"P0010", 3, 450}};
+            double net = 0;
+            for (const auto& [code, qty, price] : mixed)
+                net += qty * price;
+            const double vat = std::round(net * 7) / 100;
+            insertRow(db, S("PoHd"),
+                      {{S("DelFlag"), S("N")},          {S("PoType"), S("P")},
+                       {S("PoNo"), poNo},               {S("PoDate"), date},
+                       {S("Printed"), S("Y")},          {S("Vendor"), vendor},
+                       {S("ShipDate"), date.addDays(3)}, {S("CreditDays"), 30},
+                       {S("Reference"), S("สั่งซื้อสินค้าคงคลังประจำสัปดาห์")},
+                       {S("Remark"), S("รับที่คลังสำนักงานใหญ่")},
+                       {S("TaxCode"), tax},             {S("TaxRate"), 7.0},
+                       {S("Price_IE"), S("E")},          {S("TaxAmt"), net},
+                       {S("NoTaxAmt"), 0.0},            {S("TaxCal"), vat},
+                       {S("TaxTotal"), vat},            {S("Total"), net + vat},
+                       {S("Clear"), S("N")},            {S("Posted"), S("N")},
+                       {S("Imported"), S("N")},         {S("PaidType"), S("T")},
+                       {S("Approved"), S("Y")},         {S("CanUseTax"), S("Y")},
+                       {S("SubType"), S("01")},         {S("CurrencyId"), thb},
+                       {S("Rate"), 1.0},                {S("ToBranchCode"), S("HQ")},
+                       {S("CheckIn"), S("Y")},          {S("CheckInDate"), today}});
+            const QVariant po = lastId(db);
+            int rec = 0;
+            for (const auto& [code, qty, price] : mixed) {
+                const QVariant product = idOf(S("Product"), S(code));
+                const QVariant unit =
+                    Query(db, S("SELECT Id FROM ProductUnits WHERE Product = :P AND SmallUnitFlag = 'Y'"))
+                        .bind(S("P"), product)
+                        .open()
+                        .field(S("Id"))
+                        .variant();
+                insertRow(db, S("PoDt"),
+                          {{S("PoHd"), po},          {S("PoRecNo"), ++rec},     {S("PoDate"), date},
+                           {S("Product"), product},  {S("ProductUnits"), unit}, {S("Fraction"), 1.0},
+                           {S("TaxCode"), tax},      {S("TaxRate"), 7.0},       {S("Quantity"), qty},
+                           {S("Price"), price},      {S("ProductAmount"), qty * price},
+                           {S("Total"), qty * price}, {S("ShipDate"), date.addDays(3)},
+                           {S("Warehouse"), wh},     {S("Received"), 0.0},      {S("BackOrder"), qty},
+                           {S("Clear"), S("N")}});
+            }
+        }
         // The series continues after the demo's own orders and requisitions.
-        Query(db, S("UPDATE DocumentNo SET LastNo = 4 WHERE Code = 'PO-01'")).exec();
+        Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PO-01'")).exec();
         Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01'")).exec();
         tx.commit();
     }
