@@ -45,17 +45,6 @@ using ui::GridColumn;
 
 namespace {
 
-ui::DbEdit* numberEdit(ui::DataSource* src, const QString& field, QWidget* parent,
-                       const QString& picture = S("#,##0.00"))
-{
-    auto* e = new ui::DbEdit(src, field, parent);
-    e->setObjectName(field);
-    e->setKind(ui::FieldKind::Number);
-    e->setDisplayFormat(picture);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
 // The price picture by Config.PurchasePriceDecimal (3 when empty).
 QString pricePicture()
 {
@@ -348,124 +337,22 @@ void TFrPoTran::build()
     });
 
     // Footer: bill discounts, the line buttons, the totals.
-    auto* footer = new QWidget(m_client);
-    footer->setObjectName(S("PnFooter"));
-    auto* fl = new QHBoxLayout(footer);
-    fl->setContentsMargins(0, 0, 0, 0);
-    GbDiscount = new QGroupBox(footer);
-    GbDiscount->setObjectName(S("GbDiscount"));
-    auto* dg = new QGridLayout(GbDiscount);
-    dg->setVerticalSpacing(2);
-    LbDiscName = new QLabel(GbDiscount);
-    LbDiscRate = new QLabel(GbDiscount);
-    LbDiscAmt = new QLabel(GbDiscount);
-    dg->addWidget(LbDiscName, 0, 0);
-    dg->addWidget(LbDiscRate, 0, 1);
-    dg->addWidget(LbDiscAmt, 0, 2);
-    for (int i = 0; i < 3; ++i) {
-        DiscName[i] = new ui::DbEdit(DHd, S("DiscName%1").arg(i + 1), GbDiscount);
-        DiscName[i]->setObjectName(S("DiscName%1").arg(i + 1));
-        DiscRate[i] = numberEdit(DHd, S("DiscRate%1").arg(i + 1), GbDiscount);
-        DiscRate[i]->setFixedWidth(60);
-        DiscAmt[i] = numberEdit(DHd, S("DiscAmt%1").arg(i + 1), GbDiscount);
-        DiscAmt[i]->setFixedWidth(90);
-        for (ui::DbEdit* e : {DiscName[i], DiscRate[i], DiscAmt[i]})
-            connect(e, &ui::DbEdit::exited, this, [this, e](const QVariant& old) {
-                if (old != m_order->headerValue(e->field()).variant()) {
-                    m_order->headerChanged(e->field());
-                    refreshFooter();
-                }
-            });
-        dg->addWidget(DiscName[i], i + 1, 0);
-        dg->addWidget(DiscRate[i], i + 1, 1);
-        dg->addWidget(DiscAmt[i], i + 1, 2);
-    }
-    fl->addWidget(GbDiscount, 3);
-
-    GbDetail = new QGroupBox(footer);
-    GbDetail->setObjectName(S("GbDetail"));
-    auto* dl = new QVBoxLayout(GbDetail);
-    BtDeleteLine = new QPushButton(GbDetail);
-    BtDeleteLine->setObjectName(S("BtDeleteLine"));
-    BtDeleteLine->setFocusPolicy(Qt::NoFocus);
-    connect(BtDeleteLine, &QPushButton::clicked, this, [this] { BtDeleteLineClick(); });
-    BtDisc = new QPushButton(GbDetail);
-    BtDisc->setObjectName(S("BtDisc"));
-    BtDisc->setFocusPolicy(Qt::NoFocus);
-    connect(BtDisc, &QPushButton::pressed, this, [this] {
-        m_showDiscAmt = true;
+    PurchaseFooterHooks hooks;
+    hooks.amountLeft = [this](const QString& column) {
+        m_order->headerChanged(column);
+        refreshFooter();
+    };
+    hooks.deleteLine = [this] { BtDeleteLineClick(); };
+    hooks.showDiscount = [this](bool shown) {
+        m_showDiscAmt = shown;
         SetDgDtColumn();
-    });
-    connect(BtDisc, &QPushButton::released, this, [this] {
-        m_showDiscAmt = false;
-        SetDgDtColumn();
-    });
-    LbSumDisc = new QLabel(GbDetail);
-    LbSumDisc->setObjectName(S("LbSumDisc"));
-    LbAmountProduct = new QLabel(GbDetail);
-    LbAmountProduct->setObjectName(S("LbAmountProduct"));
-    LbDeliveryCost = new QLabel(GbDetail);
-    DeliveryCost = numberEdit(DHd, S("DeliveryCost"), GbDetail);
-    DeliveryCost->setFixedWidth(100);
-    connect(DeliveryCost, &ui::DbEdit::exited, this, [this](const QVariant& old) {
-        if (old != m_order->headerValue(S("DeliveryCost")).variant()) {
-            m_order->headerChanged(S("DeliveryCost"));
-            refreshFooter();
-        }
-    });
-    auto* dcBox = new QHBoxLayout;
-    dcBox->addWidget(LbDeliveryCost);
-    dcBox->addWidget(DeliveryCost);
-    dl->addWidget(BtDeleteLine);
-    dl->addWidget(BtDisc);
-    dl->addLayout(dcBox);
-    dl->addWidget(LbSumDisc);
-    dl->addWidget(LbAmountProduct);
-    fl->addWidget(GbDetail, 2);
-
-    GbTotal = new QGroupBox(footer);
-    GbTotal->setObjectName(S("GbTotal"));
-    auto* tg = new QGridLayout(GbTotal);
-    tg->setVerticalSpacing(2);
-    LbTaxAmt = new QLabel(GbTotal);
-    LbNoTaxAmt = new QLabel(GbTotal);
-    LbTaxTotal = new QLabel(GbTotal);
-    LbTotal = new QLabel(GbTotal);
-    TaxAmt = numberEdit(DHd, S("TaxAmt"), GbTotal);
-    NoTaxAmt = numberEdit(DHd, S("NoTaxAmt"), GbTotal);
-    TaxTotal = numberEdit(DHd, S("TaxTotal"), GbTotal);
-    Total = numberEdit(DHd, S("Total"), GbTotal);
-    for (ui::DbEdit* e : {TaxAmt, NoTaxAmt, Total}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
-    connect(TaxTotal, &ui::DbEdit::exited, this, [this](const QVariant& old) {
-        if (old != m_order->headerValue(S("TaxTotal")).variant()) {
-            m_order->headerChanged(S("TaxTotal"));
-            refreshFooter();
-        }
-    });
-    TaxAdjusted = new QCheckBox(GbTotal);
-    TaxAdjusted->setObjectName(S("TaxAdjusted"));
-    TaxAdjusted->setFocusPolicy(Qt::NoFocus);
-    connect(TaxAdjusted, &QCheckBox::clicked, this, [this] {
+    };
+    hooks.taxAdjusted = [this] {
         dwCalculate(
             [](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
-    });
-    tg->addWidget(LbTaxAmt, 0, 0);
-    tg->addWidget(TaxAmt, 0, 1);
-    tg->addWidget(LbNoTaxAmt, 1, 0);
-    tg->addWidget(NoTaxAmt, 1, 1);
-    tg->addWidget(LbTaxTotal, 2, 0);
-    tg->addWidget(TaxTotal, 2, 1);
-    tg->addWidget(TaxAdjusted, 2, 2);
-    tg->addWidget(LbTotal, 3, 0);
-    tg->addWidget(Total, 3, 1);
-    QFont big = Total->font();
-    big.setBold(true);
-    Total->setFont(big);
-    fl->addWidget(GbTotal, 3);
-    main->addWidget(footer);
+    };
+    static_cast<PurchaseFooter&>(*this) = buildPurchaseFooter(m_client, DHd, hooks);
+    main->addWidget(PnFooter);
 
     // Line pop-ups.
     PopDetail = new QMenu(this);

@@ -5,6 +5,7 @@
 // footer of discounts and totals, all over a PurchaseOrder. The rules live
 // in the order; the window adds the fields, the keys and the focus.
 #include "framework/Fr_Form.h"
+#include "framework/PurchaseControls.h"
 #include "orders/document/PurchaseOrder.h"
 
 #include <QHash>
@@ -32,7 +33,7 @@ class TFaGetVendor;
 class TFaLookup;
 } // namespace lookup
 
-class TFrPoTran : public TFrForm {
+class TFrPoTran : public TFrForm, public PurchaseFooter {
     Q_OBJECT
 public:
     explicit TFrPoTran(QWidget* parent = nullptr);
@@ -91,14 +92,8 @@ public:
     lookup::TFaGetRemark* FaGetRemark1 = nullptr;
     ui::DbEdit* AttnName = nullptr;
     ui::DbGrid* DgDt = nullptr;
-    QGroupBox *GbDiscount = nullptr, *GbDetail = nullptr, *GbTotal = nullptr;
-    QLabel *LbDiscName = nullptr, *LbDiscRate = nullptr, *LbDiscAmt = nullptr, *LbSumDisc = nullptr,
-           *LbAmountProduct = nullptr, *LbTaxAmt = nullptr, *LbNoTaxAmt = nullptr, *LbTaxTotal = nullptr,
-           *LbTotal = nullptr, *LbDeliveryCost = nullptr, *LbAmount = nullptr, *LbDisc = nullptr;
-    ui::DbEdit *DiscName[3] = {}, *DiscRate[3] = {}, *DiscAmt[3] = {};
-    ui::DbEdit *TaxAmt = nullptr, *NoTaxAmt = nullptr, *TaxTotal = nullptr, *Total = nullptr, *DeliveryCost = nullptr;
-    QCheckBox* TaxAdjusted = nullptr;
-    QPushButton *BtDeleteLine = nullptr, *BtDisc = nullptr;
+    // The footer's controls come from PurchaseFooter.
+    QLabel *LbAmount = nullptr, *LbDisc = nullptr;
     QMenu *PopDetail = nullptr, *PopDetail2 = nullptr, *PopLastPrice = nullptr;
 
 protected:

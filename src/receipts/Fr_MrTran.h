@@ -6,6 +6,7 @@
 // all over a GoodsReceipt. The rules live in the receipt; the window adds the
 // fields, the keys and the focus.
 #include "framework/Fr_Form.h"
+#include "framework/PurchaseControls.h"
 #include "receipts/document/GoodsReceipt.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ class TFaGetVendor;
 class TFaLookup;
 } // namespace lookup
 
-class TFrMrTran : public TFrForm {
+class TFrMrTran : public TFrForm, public PurchaseFooter {
     Q_OBJECT
 public:
     explicit TFrMrTran(QWidget* parent = nullptr);
@@ -98,15 +99,7 @@ public:
     QPushButton* BtSearchLot = nullptr;
     QPushButton* BtDeleteLine2 = nullptr;
     ui::DbGrid* DgDt = nullptr;
-    QWidget* PnFooter = nullptr;
-    QGroupBox *GbDiscount = nullptr, *GbDetail = nullptr, *GbTotal = nullptr;
-    QLabel *LbDiscName = nullptr, *LbDiscRate = nullptr, *LbDiscAmt = nullptr, *LbSumDisc = nullptr,
-           *LbAmountProduct = nullptr, *LbTaxAmt = nullptr, *LbNoTaxAmt = nullptr, *LbTaxTotal = nullptr,
-           *LbTotal = nullptr, *LbDeliveryCost = nullptr;
-    ui::DbEdit *DiscName[3] = {}, *DiscRate[3] = {}, *DiscAmt[3] = {};
-    ui::DbEdit *TaxAmt = nullptr, *NoTaxAmt = nullptr, *TaxTotal = nullptr, *Total = nullptr, *DeliveryCost = nullptr;
-    QCheckBox* TaxAdjusted = nullptr;
-    QPushButton *BtDeleteLine = nullptr, *BtDisc = nullptr;
+    // The footer's controls come from PurchaseFooter.
     QMenu *PopDetail = nullptr, *PopDetail2 = nullptr, *PopLastPrice = nullptr;
 
 protected:

@@ -224,10 +224,10 @@ document::DocumentKind PurchaseOrder::orderKind(const OrderMode& mode)
 }
 
 PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
-    : document::Document(db, orderKind(mode)), m_mode(std::move(mode))
+    : document::PurchaseDocument(db, orderKind(mode)), m_mode(std::move(mode))
 {
     m_packing = std::make_unique<ProductPackingSource>();
-    m_calc = makeCalculator();
+    setCalculator(makeCalculator());
     document::DocumentKind& k = mutableKind();
     k.onNew = [this](document::Document&) { defaults(); };
 
@@ -238,7 +238,7 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
         const Value rate = headerValue(S("Rate"));
         if (rate.isNull() || rate.asFloat() < 1)
             return Refusal{text::NoRate, S("CurrencyId")};
-        if (!m_calc->DeliveryCostWithinLimit(binding().model().header))
+        if (!calc().DeliveryCostWithinLimit(binding().model().header))
             return Refusal{QString::fromUtf16(arithmetic::kDeliveryCostLimitMessage), S("DeliveryCost")};
         if (headerValue(S("porqhd")).asInteger() <= 0)
             return Refusal{text::NoRequisition, S("porqno")};
@@ -246,8 +246,8 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
     });
     k.savePrepare.push_back([this](document::Document&) -> std::optional<Refusal> {
         binding().run([this](arithmetic::DocumentModel& m) {
-            m_calc->BCalCostClick(m);
-            m_calc->CalculateAll(m);
+            calc().BCalCostClick(m);
+            calc().CalculateAll(m);
         });
         const double increase = headerValue(S("Total")).asFloat() - state().total;
         if (!TDmVendor::instance().CheckVendorCredit(vendor(), increase))
@@ -357,7 +357,7 @@ bool PurchaseOrder::open(const QString& typedNumber)
     const bool found = load(typedNumber);
     // Shown as the arithmetic computes it; nothing is written unless saved.
     if (found)
-        binding().run([this](arithmetic::DocumentModel& m) { m_calc->OpenStoredDocument(m); });
+        binding().run([this](arithmetic::DocumentModel& m) { calc().OpenStoredDocument(m); });
     markShown();
     return found;
 }
@@ -470,22 +470,6 @@ QStringList PurchaseOrder::openMessages() const
 // ---------------------------------------------------------------------------
 // Header.
 
-void PurchaseOrder::fetchRate()
-{
-    DataSet& cur = TDM::instance().QMiscCurrency();
-    const qint64 id = headerValue(S("CurrencyId")).asInteger();
-    std::optional<arithmetic::PurchaseRate> rate;
-    for (int r = 0; r < cur.recordCount(); ++r)
-        if (cur.field(r, S("Id")).asInteger() == id) {
-            rate = arithmetic::PurchaseRate{cur.field(r, S("PurcRate")).asFloat(),
-                                            cur.field(r, S("PurcScrap")).asFloat(),
-                                            cur.field(r, S("PurcPart")).asFloat()};
-            if (id == TDM::instance().MainCurrencyId && rate->PurcRate <= 0)
-                rate->PurcRate = 1;
-        }
-    binding().run([&](arithmetic::DocumentModel& m) { m_calc->MainCurrencyCloseUp(m.header, rate); });
-}
-
 void PurchaseOrder::headerChanged(const QString& column)
 {
     const QString c = column.toUpper();
@@ -495,15 +479,15 @@ void PurchaseOrder::headerChanged(const QString& column)
         if (code > 0)
             rate = TDM::instance().GetTaxRate(static_cast<int>(code));
         run(-1, [&](arithmetic::DocumentModel& m) {
-            m_calc->TaxCodeChange(m, static_cast<int>(code), rate);
-            m_calc->TaxCodeExit(m);
+            calc().TaxCodeChange(m, static_cast<int>(code), rate);
+            calc().TaxCodeExit(m);
         });
     } else if (c == u"PRICE_IE") {
-        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->PriceIEChange(m); });
+        run(-1, [this](arithmetic::DocumentModel& m) { calc().PriceIEChange(m); });
     } else if (c == u"TAXTOTAL") {
-        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->TaxTotalChange(m); });
+        run(-1, [this](arithmetic::DocumentModel& m) { calc().TaxTotalChange(m); });
     } else if (c == u"DELIVERYCOST") {
-        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->DeliveryCostExit(m); });
+        run(-1, [this](arithmetic::DocumentModel& m) { calc().DeliveryCostExit(m); });
     } else if (c == u"CURRENCYID") {
         fetchRate();
         calculateAll();
@@ -830,23 +814,6 @@ std::optional<Refusal> PurchaseOrder::lineEntryRefusal() const
     return std::nullopt;
 }
 
-void PurchaseOrder::run(int row, const std::function<void(arithmetic::DocumentModel&)>& f)
-{
-    if (row >= 0 && row < lines().recordCount())
-        lines().setRecNo(row);
-    binding().run(f);
-}
-
-void PurchaseOrder::calculateAll()
-{
-    run(-1, [this](arithmetic::DocumentModel& m) { m_calc->CalculateAll(m); });
-}
-
-void PurchaseOrder::lineFieldChanged(int row, const QString& field)
-{
-    run(row, [&](arithmetic::DocumentModel& m) { m_calc->FieldChanged(m, field); });
-}
-
 void PurchaseOrder::assignBarCode(int row, const QString& barCode)
 {
     TDmProduct& p = TDmProduct::instance();
@@ -1070,13 +1037,6 @@ void PurchaseOrder::setPrice(int row, double price)
 {
     lines().setField(row, S("Price"), price);
     lineFieldChanged(row, S("Price"));
-}
-
-void PurchaseOrder::setLineTotal(int row, double total)
-{
-    run(row, [this](arithmetic::DocumentModel& m) { m_calc->TotalEnter(m); });
-    lines().setField(row, S("Total"), total);
-    run(row, [this](arithmetic::DocumentModel& m) { m_calc->TotalExit(m); });
 }
 
 void PurchaseOrder::deleteLine(int row)

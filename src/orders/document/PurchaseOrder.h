@@ -11,7 +11,7 @@
 // Every text the order shows goes through the Dialogs service and never
 // while a transaction is open; the window adds only widgets and focus.
 #include "framework/arithmetic/DocumentCalculator.h"
-#include "framework/document/Document.h"
+#include "framework/document/PurchaseDocument.h"
 
 #include <QSet>
 #include <memory>
@@ -54,7 +54,7 @@ QString overRequisition(double allowed);
 // limit (a missing limit counts as 0); otherwise "N".
 QString approvalFor(const QString& poApproved, const QVariant& limit, double total, double rate);
 
-class PurchaseOrder : public document::Document {
+class PurchaseOrder : public document::PurchaseDocument {
 public:
     PurchaseOrder(db::Database& db, OrderMode mode);
     ~PurchaseOrder() override;
@@ -108,8 +108,6 @@ public:
     // A header value the arithmetic answers was changed and left (VAT code,
     // Price_IE, hand-typed VAT, delivery cost, currency, bill discounts).
     void headerChanged(const QString& column);
-    // The rate of the order's currency as it stands today.
-    void fetchRate();
     // The receiving warehouse of the vendor's replenishment type (GetDefaultWH);
     // empty, after telling the user, when that warehouse does not exist.
     std::optional<std::pair<qint64, QString>> defaultWarehouse(bool tell = true);
@@ -144,17 +142,11 @@ public:
     void warnOverRequisition(int row);
     // A price chosen from the earlier prices or typed.
     void setPrice(int row, double price);
-    // A typed line total (the price follows when it is 0).
-    void setLineTotal(int row, double total);
     // What the requisition line still allows this line, in this line's unit;
     // empty when the line has no requisition line.
     std::optional<double> requisitionAllowance(int row) const;
     // Removes a line and calculates.
     void deleteLine(int row);
-    // The document calculation on the whole order.
-    void calculateAll();
-    // The field-change rule of a line (quantity, price, discount ...).
-    void lineFieldChanged(int row, const QString& field);
     std::unique_ptr<arithmetic::DocumentCalculator> makeCalculator() const;
 
     // ---- copy
@@ -171,8 +163,6 @@ private:
     void defaults();
     qint64 vendor() const;
     void clearRequisitionLink();
-    // Runs the calculator with the current line on `row`.
-    void run(int row, const std::function<void(arithmetic::DocumentModel&)>& f);
     // Checks of the save, in the window's order.
     std::optional<document::Refusal> checkComplete();
     bool requisitionStillOpen(const QString& number) const;
@@ -183,7 +173,6 @@ private:
 
     OrderMode m_mode;
     std::unique_ptr<arithmetic::PackingSource> m_packing;
-    std::unique_ptr<arithmetic::DocumentCalculator> m_calc;
     QSet<qint64> m_requisitionLines; // MemPorqDt
     QStringList m_requisitionsAdded; // PRDATA
     std::optional<std::pair<qint64, QString>> m_defaultWarehouse;

@@ -296,17 +296,17 @@ document::DocumentKind GoodsReceipt::receiptKind(const ReceiptMode& mode)
 }
 
 GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
-    : document::Document(db, receiptKind(mode)), m_mode(std::move(mode))
+    : document::PurchaseDocument(db, receiptKind(mode)), m_mode(std::move(mode))
 {
-    m_calc = makeCalculator();
+    setCalculator(makeCalculator());
     document::DocumentKind& k = mutableKind();
     k.onNew = [this](document::Document&) { defaults(); };
 
     k.saveChecks.push_back([this](document::Document&) { return checkBeforeSave(); });
     k.savePrepare.push_back([this](document::Document&) -> std::optional<Refusal> {
         binding().run([this](arithmetic::DocumentModel& m) {
-            m_calc->BCalCostClick(m);
-            m_calc->CalculateAll(m);
+            calc().BCalCostClick(m);
+            calc().CalculateAll(m);
         });
         const double increase = headerValue(S("Total")).asFloat() - state().total;
         if (!TDmVendor::instance().CheckVendorCredit(vendor(), increase))
@@ -373,7 +373,7 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
         postStock(database(), *m_stockBefore, StockImage{});
         postMovingCost(database(), *m_stockBefore, StockImage{});
         if (isYes(configText("AutoGenGL")))
-            removePurchaseVoucher(database(), ctx.headerId, ctx.number);
+            TDM::instance().DelGL(ctx.headerId, ctx.number);
         copyToMaster(ctx);
     });
 }
@@ -492,7 +492,7 @@ bool GoodsReceipt::open(const QString& typedNumber)
             lines().setField(r, S("ProductType"), lineType(lines().field(r, S("ProductType")).asString()));
     }
     if (found)
-        binding().run([this](arithmetic::DocumentModel& m) { m_calc->OpenStoredDocument(m); });
+        binding().run([this](arithmetic::DocumentModel& m) { calc().OpenStoredDocument(m); });
     return found;
 }
 
@@ -547,23 +547,8 @@ bool GoodsReceipt::setVendor(qint64 vendorId)
         }
     }
     if (isNew() && hd.field(S("PoHd")).asInteger() <= 0)
-        currencyChanged();
+        fetchRate();
     return true;
-}
-
-void GoodsReceipt::currencyChanged()
-{
-    DataSet& cur = TDM::instance().QMiscCurrency();
-    const qint64 id = headerValue(S("CurrencyId")).asInteger();
-    std::optional<arithmetic::PurchaseRate> rate;
-    for (int r = 0; r < cur.recordCount(); ++r)
-        if (cur.field(r, S("Id")).asInteger() == id) {
-            rate = arithmetic::PurchaseRate{cur.field(r, S("PurcRate")).asFloat(), cur.field(r, S("PurcScrap")).asFloat(),
-                                            cur.field(r, S("PurcPart")).asFloat()};
-            if (id == TDM::instance().MainCurrencyId && rate->PurcRate <= 0)
-                rate->PurcRate = 1;
-        }
-    binding().run([&](arithmetic::DocumentModel& m) { m_calc->MainCurrencyCloseUp(m.header, rate); });
 }
 
 void GoodsReceipt::dueDaysChanged()
@@ -656,17 +641,17 @@ void GoodsReceipt::headerChanged(const QString& column)
         if (code > 0)
             rate = TDM::instance().GetTaxRate(static_cast<int>(code));
         run(-1, [&](arithmetic::DocumentModel& m) {
-            m_calc->TaxCodeChange(m, static_cast<int>(code), rate);
+            calc().TaxCodeChange(m, static_cast<int>(code), rate);
             if (m.header.Total > 0)
-                m_calc->TaxCodeExit(m);
+                calc().TaxCodeExit(m);
         });
     } else if (c == u"PRICE_IE") {
         if (headerValue(S("Total")).asFloat() > 0)
-            run(-1, [this](arithmetic::DocumentModel& m) { m_calc->PriceIEChange(m); });
+            run(-1, [this](arithmetic::DocumentModel& m) { calc().PriceIEChange(m); });
     } else if (c == u"TAXTOTAL") {
-        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->TaxTotalChange(m); });
+        run(-1, [this](arithmetic::DocumentModel& m) { calc().TaxTotalChange(m); });
     } else if (c == u"CURRENCYID") {
-        currencyChanged();
+        fetchRate();
         calculateAll();
     } else {
         calculateAll();
@@ -728,7 +713,7 @@ bool GoodsReceipt::chooseOrder(const QString& typed)
         if (hd.field(S("Project")).isNull() && !q.field(S("Project")).isNull())
             hd.setField(S("Project"), q.field(S("Project")).variant());
     }
-    currencyChanged();
+    fetchRate();
     DataSet& ln = lines();
     {
         db::UpdateBatch batch(ln);
@@ -846,23 +831,6 @@ std::optional<Refusal> GoodsReceipt::lineEntryRefusal() const
 // ---------------------------------------------------------------------------
 // Lines.
 
-void GoodsReceipt::run(int row, const std::function<void(arithmetic::DocumentModel&)>& f)
-{
-    if (row >= 0 && row < lines().recordCount())
-        lines().setRecNo(row);
-    binding().run(f);
-}
-
-void GoodsReceipt::calculateAll()
-{
-    run(-1, [this](arithmetic::DocumentModel& m) { m_calc->CalculateAll(m); });
-}
-
-void GoodsReceipt::lineFieldChanged(int row, const QString& field)
-{
-    run(row, [&](arithmetic::DocumentModel& m) { m_calc->FieldChanged(m, field); });
-}
-
 void GoodsReceipt::clearLineProduct(int row)
 {
     DataSet& ln = lines();
@@ -971,18 +939,24 @@ void GoodsReceipt::assignProduct(int row, const QString& typed, qint64 unitId)
             ln.setField(row, S("Quantity"), 1.0);
             ln.setField(row, S("Fraction"), 1.0);
         }
-    } else if (kind == u"S" || (kind != u"P" && typedType == u"S")) {
-        if (!TDmService::instance().ExistsService(code)) {
+    } else if (const QString other = kind == u"S" || (kind != u"P" && typedType == u"S")                  ? S("S")
+                                     : kind == u"M" || (kind != u"P" && kind != u"S" && typedType == u"M") ? S("M")
+                                                                                                           : QString();
+               !other.isEmpty()) {
+        // A service or a sundry item: one piece of its purchase unit, no lot
+        // or serial; a service has no warehouse, a sundry item its default one.
+        const bool service = other == u"S";
+        if (service ? !TDmService::instance().ExistsService(code) : !TDmMisc::instance().ExistsMisc(code)) {
             clearLineProduct(row);
             return;
         }
-        Query& sq = TDmService::instance().QChkService();
-        const qint64 id = sq.field(S("Id")).asInteger();
+        Query& found = service ? TDmService::instance().QChkService() : TDmMisc::instance().QChkMisc();
+        const qint64 id = found.field(S("Id")).asInteger();
         db::UpdateBatch batch(ln);
-        ln.setField(row, S("ProductType"), S("S"));
+        ln.setField(row, S("ProductType"), other);
         ln.setField(row, S("Product"), id);
-        ln.setField(row, S("ProductCode"), sq.field(S("Code")).variant());
-        ln.setField(row, S("ProductName"), sq.field(S("ThaiName")).variant());
+        ln.setField(row, S("ProductCode"), found.field(S("Code")).variant());
+        ln.setField(row, S("ProductName"), found.field(S("ThaiName")).variant());
         if (!products.GetFirstUnit(id, UnitRole::Purchase).isEmpty()) {
             Query& du = products.QDefaultUnit();
             ln.setField(row, S("ProductUnits"), du.field(S("Id")).variant());
@@ -992,36 +966,16 @@ void GoodsReceipt::assignProduct(int row, const QString& typed, qint64 unitId)
         ln.setField(row, S("Fraction"), 1.0);
         ln.setField(row, S("LotControl"), S("N"));
         ln.setField(row, S("UseSerial"), S("N"));
-        ln.setField(row, S("Warehouse"), QVariant());
-        ln.setField(row, S("WhCode"), QVariant());
-        ln.setField(row, S("TaxCode"), headerValue(S("TaxCode")).variant());
-        ln.setField(row, S("TaxRate"), headerValue(S("TaxRate")).asFloat());
-    } else if (kind == u"M" || (kind != u"P" && kind != u"S" && typedType == u"M")) {
-        if (!TDmMisc::instance().ExistsMisc(code)) {
-            clearLineProduct(row);
-            return;
+        QVariant warehouse, warehouseCode;
+        if (!service) {
+            Query w(database(), S("SELECT p.DefaultWh, w.Code FROM Product p LEFT JOIN Warehouse w ON w.Id = p.DefaultWh "
+                                  "WHERE p.Id = :Id"));
+            w.bind(S("Id"), id).open();
+            warehouse = w.field(S("DefaultWh")).variant();
+            warehouseCode = w.field(S("Code")).variant();
         }
-        Query& mq = TDmMisc::instance().QChkMisc();
-        const qint64 id = mq.field(S("Id")).asInteger();
-        db::UpdateBatch batch(ln);
-        ln.setField(row, S("ProductType"), S("M"));
-        ln.setField(row, S("Product"), id);
-        ln.setField(row, S("ProductCode"), mq.field(S("Code")).variant());
-        ln.setField(row, S("ProductName"), mq.field(S("ThaiName")).variant());
-        if (!products.GetFirstUnit(id, UnitRole::Purchase).isEmpty()) {
-            Query& du = products.QDefaultUnit();
-            ln.setField(row, S("ProductUnits"), du.field(S("Id")).variant());
-            ln.setField(row, S("UnitName"), du.field(S("UnitName")).variant());
-            ln.setField(row, S("BarCode"), du.field(S("BarCode")).variant());
-        }
-        ln.setField(row, S("Fraction"), 1.0);
-        ln.setField(row, S("LotControl"), S("N"));
-        ln.setField(row, S("UseSerial"), S("N"));
-        Query w(database(), S("SELECT p.DefaultWh, w.Code FROM Product p LEFT JOIN Warehouse w ON w.Id = p.DefaultWh "
-                              "WHERE p.Id = :Id"));
-        w.bind(S("Id"), id).open();
-        ln.setField(row, S("Warehouse"), w.field(S("DefaultWh")).variant());
-        ln.setField(row, S("WhCode"), w.field(S("Code")).variant());
+        ln.setField(row, S("Warehouse"), warehouse);
+        ln.setField(row, S("WhCode"), warehouseCode);
         ln.setField(row, S("TaxCode"), headerValue(S("TaxCode")).variant());
         ln.setField(row, S("TaxRate"), headerValue(S("TaxRate")).asFloat());
     } else {
@@ -1265,13 +1219,6 @@ void GoodsReceipt::setPrice(int row, double price)
 {
     lines().setField(row, S("Price"), price);
     lineFieldChanged(row, S("Price"));
-}
-
-void GoodsReceipt::setLineTotal(int row, double total)
-{
-    run(row, [this](arithmetic::DocumentModel& m) { m_calc->TotalEnter(m); });
-    lines().setField(row, S("Total"), total);
-    run(row, [this](arithmetic::DocumentModel& m) { m_calc->TotalExit(m); });
 }
 
 std::optional<double> GoodsReceipt::lastPrice(int row, bool thisVendorOnly) const

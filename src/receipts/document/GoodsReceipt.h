@@ -12,7 +12,7 @@
 // Every text it shows goes through the Dialogs service and never while a
 // transaction is open; the window adds only widgets and focus.
 #include "framework/arithmetic/DocumentCalculator.h"
-#include "framework/document/Document.h"
+#include "framework/document/PurchaseDocument.h"
 
 #include <QHash>
 #include <QSet>
@@ -80,7 +80,7 @@ QString referredBy(const QString& documents);
 QString currentBalance(double quantity);
 } // namespace text
 
-class GoodsReceipt : public document::Document {
+class GoodsReceipt : public document::PurchaseDocument {
 public:
     GoodsReceipt(db::Database& db, ReceiptMode mode);
     ~GoodsReceipt() override;
@@ -109,9 +109,6 @@ public:
     // A vendor chosen on a new receipt: VAT, currency, Price_IE, credit days.
     // False (after telling the user) when the KWT customer user may not take it.
     bool setVendor(qint64 vendorId);
-    // The currency of the receipt as it stands: main currency rate 1, else
-    // the latest purchase rate.
-    void currencyChanged();
     // Credit days typed: the due date follows the receipt date.
     void dueDaysChanged();
     // The receipt date left: the series again, tax dates follow, the cost warning.
@@ -161,14 +158,9 @@ public:
     // Deletes a line unless its serial was sold; false (told) when refused.
     bool deleteLine(int row);
     void setPrice(int row, double price);
-    // A typed line total turned back into the line (discount or price).
-    void setLineTotal(int row, double total);
     // The latest receipt price of the line's unit, of any vendor or of this
     // one; empty (after telling the user) when none.
     std::optional<double> lastPrice(int row, bool thisVendorOnly) const;
-    // The field-change rule of a line (quantity, price, discount ...).
-    void lineFieldChanged(int row, const QString& field);
-    void calculateAll();
     std::unique_ptr<arithmetic::DocumentCalculator> makeCalculator() const;
 
     // What the order line still owes in this line's unit (its back order plus
@@ -179,7 +171,6 @@ private:
     static document::DocumentKind receiptKind(const ReceiptMode& mode);
     void defaults();
     qint64 vendor() const;
-    void run(int row, const std::function<void(arithmetic::DocumentModel&)>& f);
     std::optional<document::Refusal> checkComplete();
     std::optional<document::Refusal> checkBeforeSave();
     void lookupPrice(int row);
@@ -195,7 +186,6 @@ private:
     void fulfilOrders(document::WriteContext& ctx, bool deleting);
 
     ReceiptMode m_mode;
-    std::unique_ptr<arithmetic::DocumentCalculator> m_calc;
     // What the stored receipt held of each order line (base units), read
     // inside the transaction before it is rewritten.
     QHash<qint64, double> m_storedByOrderLine;

@@ -31,16 +31,6 @@ Account purchaseAccount(db::Database& db, const QString& role)
     return {q.field(S("AccountCode")).asString().trimmed(), q.field(S("AccountName")).asString().trimmed()};
 }
 
-void removePurchaseVoucher(db::Database& db, qint64 id, const QString& no)
-{
-    const QString which = S("SELECT id FROM glhd WHERE glfromdocid = :id AND TRIM(glfromdocno) = :no");
-    Query(db, S("DELETE FROM gldt WHERE glhd IN (") + which + u')').bind(S("id"), id).bind(S("no"), no.trimmed()).exec();
-    Query(db, S("DELETE FROM glhd WHERE glfromdocid = :id AND TRIM(glfromdocno) = :no"))
-        .bind(S("id"), id)
-        .bind(S("no"), no.trimmed())
-        .exec();
-}
-
 void makePurchaseVoucher(db::Database& db, const VoucherTables& t, qint64 id)
 {
     Query hd(db, S("SELECT %1 AS DocNo, %2 AS DocDate, COALESCE(Total, 0) AS Total, COALESCE(TaxTotal, 0) AS TaxTotal, "
@@ -50,7 +40,7 @@ void makePurchaseVoucher(db::Database& db, const VoucherTables& t, qint64 id)
     if (hd.isEmpty())
         return;
     const QString no = hd.field(S("DocNo")).asString().trimmed();
-    removePurchaseVoucher(db, id, no);
+    TDM::instance().DelGL(id, no);
     const double rate = hd.field(S("Rate")).asFloat() > 0 ? hd.field(S("Rate")).asFloat() : 1.0;
 
     // What the lines carry, by goods and by expense.

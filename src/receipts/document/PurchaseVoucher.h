@@ -34,9 +34,8 @@ struct Account {
 };
 Account purchaseAccount(db::Database& db, const QString& role);
 
-// Replaces the voucher of document `id` by one for the document as stored.
+// Replaces the voucher of document `id` by one for the document as stored
+// (the one it had is removed with TDM::DelGL, as a delete removes it).
 void makePurchaseVoucher(db::Database& db, const VoucherTables& tables, qint64 id);
-// Removes the voucher of document `id` and number `no`.
-void removePurchaseVoucher(db::Database& db, qint64 id, const QString& no);
 
 } // namespace meridox::receipts

@@ -1,0 +1,39 @@
+#pragma once
+// A purchase document whose lines and sums the shared arithmetic calculates:
+// the calculator of its kind, and the calculation steps every purchase
+// document runs through it (the whole document, one line's changed field, a
+// typed line total, the rate of the document's currency).
+#include "framework/arithmetic/DocumentCalculator.h"
+#include "framework/document/Document.h"
+
+#include <functional>
+#include <memory>
+
+namespace meridox::document {
+
+class PurchaseDocument : public Document {
+public:
+    using Document::Document;
+    ~PurchaseDocument() override;
+
+    // The document calculation on the whole document.
+    void calculateAll();
+    // The field-change rule of a line (quantity, price, discount ...).
+    void lineFieldChanged(int row, const QString& field);
+    // A typed line total turned back into the line as the kind's rule says.
+    void setLineTotal(int row, double total);
+    // The rate of the document's currency as it stands today (the main currency: 1).
+    void fetchRate();
+
+protected:
+    // The kind's calculator; a document class sets it in its constructor.
+    void setCalculator(std::unique_ptr<arithmetic::DocumentCalculator> calculator);
+    const arithmetic::DocumentCalculator& calc() const { return *m_calc; }
+    // Runs `f` on the document's model with `row` as the current line (-1: as it is).
+    void run(int row, const std::function<void(arithmetic::DocumentModel&)>& f);
+
+private:
+    std::unique_ptr<arithmetic::DocumentCalculator> m_calc;
+};
+
+} // namespace meridox::document
