@@ -109,20 +109,23 @@ void inform(const QString& t)
     ui::Dialogs::instance().information(t);
 }
 
-// The header with the number of the order it was received against.
-QString receiptHeaderSql()
+// The header with the number of the order it was received against. A cash
+// purchase is found with blanks trimmed on both sides of its number.
+QString receiptHeaderSql(const ReceiptNames& n)
 {
-    return S("SELECT h.*, po.PoNo AS PoNo FROM MrHd h LEFT JOIN PoHd po ON po.Id = h.PoHd "
-             "WHERE h.MrNo = :GetNo AND h.MrType = :GetType AND COALESCE(h.BeginBalance, 'N') <> 'Y' "
-             "ORDER BY CASE WHEN h.DelFlag = 'Y' THEN 1 ELSE 0 END, h.Id DESC");
+    const QString match = n.onCredit ? S("h.{No} = :GetNo") : S("TRIM(h.{No}) = TRIM(:GetNo)");
+    QString t = S("SELECT h.*, po.PoNo AS PoNo FROM {Hd} h LEFT JOIN PoHd po ON po.Id = h.PoHd WHERE ") + match +
+                S(" AND h.{Type} = :GetType AND COALESCE(h.BeginBalance, 'N') <> 'Y' "
+                  "ORDER BY CASE WHEN h.DelFlag = 'Y' THEN 1 ELSE 0 END, h.Id DESC");
+    return t.replace(S("{Hd}"), n.header).replace(S("{No}"), n.number).replace(S("{Type}"), n.type);
 }
 
 // The stored lines with what the grid shows beside them. OldQuantity is what
 // the order line owed before this receipt: its back order (which already
 // excludes this receipt) plus this line.
-QString receiptLineSql()
+QString receiptLineSql(const ReceiptNames& n)
 {
-    return S("SELECT d.*, d.Total - d.ProductAmount AS TaxTotal, 'Y' AS OldDt, s.OnHand AS Onhand, "
+    QString t = S("SELECT d.*, d.Total - d.ProductAmount AS TaxTotal, 'Y' AS OldDt, s.OnHand AS Onhand, "
              "s.Serial AS Serial, s.Serial AS OldSerial, p.Code AS ProductCode, p.ThaiName AS ProductName, "
              "p.LotControl, p.UseSerial, CASE WHEN p.ProductType IN ('S', 'M') THEN p.ProductType ELSE 'P' END "
              "AS ProductType, p.PriceByVolumn, u.UnitName, u.BarCode, w.Code AS WhCode, l.Code AS LotCode, "
@@ -134,13 +137,14 @@ QString receiptLineSql()
              "CASE WHEN pd.Id IS NULL THEN NULL ELSE COALESCE(pd.BackOrder, 0) / "
              "  (CASE WHEN COALESCE(pd.Fraction, 0) = 0 THEN 1 ELSE pd.Fraction END) + COALESCE(d.Quantity, 0) END "
              "AS OldQuantity "
-             "FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd "
+             "FROM {Dt} d JOIN {Hd} h ON h.Id = d.{Hd} "
              "LEFT JOIN Product p ON p.Id = d.Product LEFT JOIN ProductUnits u ON u.Id = d.ProductUnits "
              "LEFT JOIN Warehouse w ON w.Id = d.Warehouse LEFT JOIN LotNo l ON l.Id = d.LotNo "
              "LEFT JOIN SerialNo s ON s.Id = d.SerialNo LEFT JOIN Project pj ON pj.Id = d.project "
              "LEFT JOIN projectitemhd pi ON pi.id = d.ProjectItemHd "
              "LEFT JOIN PoDt pd ON pd.Id = d.PoDt AND d.PoDt > 0 LEFT JOIN PoHd po ON po.Id = pd.PoHd "
-             "WHERE d.MrHd = :GetHdId ORDER BY d.MrRecNo, d.Id");
+             "WHERE d.{Hd} = :GetHdId ORDER BY d.{RecNo}, d.Id");
+    return t.replace(S("{Hd}"), n.header).replace(S("{Dt}"), n.line).replace(S("{RecNo}"), n.recNo);
 }
 
 // Open lines of orders with their header and what a receipt line copies.
@@ -189,10 +193,32 @@ QString lineType(const QString& productType)
 
 } // namespace
 
+const ReceiptNames& receiptNames(const QString& purchaseKind)
+{
+    static const ReceiptNames credit{S("MrHd"),   S("MrDt"),      S("MrNo"),      S("MrDate"),         S("MrType"),
+                                     S("MrTAXNO"), S("MrTaxDate"), S("MrPrintTaxDate"), S("MrRecNo"), S("MR"),
+                                     S("PU"),     true};
+    static const ReceiptNames cash{S("PcHd"),    S("PcDt"),      S("PcNo"),      S("PcDate"),         S("PcType"),
+                                   S("PcTaxNo"), S("PcTaxDate"), S("PcPrintTaxDate"), S("PcRecNo"), S("PC"),
+                                   S("CP"),      false};
+    return purchaseKind.trimmed().toUpper() == u"C" ? cash : credit;
+}
+
+QString GoodsReceipt::sql(const QString& text) const
+{
+    QString t = text;
+    const ReceiptNames& names = n();
+    for (const auto& [token, name] : {std::pair{S("{Hd}"), names.header}, {S("{Dt}"), names.line}, {S("{No}"), names.number},
+                                      {S("{Date}"), names.date}, {S("{Type}"), names.type}, {S("{TaxNo}"), names.taxNo},
+                                      {S("{RecNo}"), names.recNo}})
+        t.replace(token, name);
+    return t;
+}
+
 // ---------------------------------------------------------------------------
 // Numbering.
 
-QString GoodsReceipt::seriesFor(const QString& subType, const QDate& date)
+QString GoodsReceipt::seriesFor(const QString& subType, const QDate& date, const QString& prefix)
 {
     QString sub = subType.trimmed();
     // A subtype taken from its list item ("code = description").
@@ -205,11 +231,11 @@ QString GoodsReceipt::seriesFor(const QString& subType, const QDate& date)
               "WHERE GroupCode = 'SUBTYPE' AND Code = :Code"));
     q.bind(S("Code"), sub).open();
     if (!q.isEmpty() && q.field(S("AutoRunDocMonth")).isYes() && date.isValid())
-        return S("MR%1-%2").arg(date.month(), 2, 10, QLatin1Char('0')).arg(sub);
-    return S("MR-") + sub;
+        return S("%1%2-%3").arg(prefix).arg(date.month(), 2, 10, QLatin1Char('0')).arg(sub);
+    return prefix + S("-") + sub;
 }
 
-QList<QPair<QString, QString>> GoodsReceipt::subTypes()
+QList<QPair<QString, QString>> GoodsReceipt::subTypes(const QString& prefix)
 {
     const int year = TDM::instance().ServerNow().date().year();
     const bool byMonth = isYes(configText("AUTORunDocMonth"));
@@ -217,7 +243,7 @@ QList<QPair<QString, QString>> GoodsReceipt::subTypes()
             S("SELECT m.Code, m.Description FROM Misc m WHERE m.GroupCode = 'SUBTYPE' AND EXISTS ("
               "SELECT 1 FROM DocumentNo n WHERE n.DocYear = :Year AND n.Code = :Prefix || m.Code) "
               "ORDER BY m.OrderNo, m.Code"));
-    q.bind(S("Year"), year).bind(S("Prefix"), byMonth ? S("MR%1-").arg(QDate::currentDate().month(), 2, 10, QLatin1Char('0')) : S("MR-"));
+    q.bind(S("Year"), year).bind(S("Prefix"), byMonth ? S("%1%2-").arg(prefix).arg(QDate::currentDate().month(), 2, 10, QLatin1Char('0')) : prefix + S("-"));
     q.open();
     QList<QPair<QString, QString>> list;
     for (int r = 0; r < q.recordCount(); ++r) {
@@ -237,25 +263,28 @@ QString GoodsReceipt::printCode() const
 
 document::DocumentKind GoodsReceipt::receiptKind(const ReceiptMode& mode)
 {
+    const ReceiptNames& n = receiptNames(mode.PurchaseKind);
     document::DocumentKind k;
     auto& c = k.columns;
-    c.headerTable = S("MrHd");
-    c.lineTable = S("MrDt");
-    c.number = S("MrNo");
-    c.kind = S("MrType");
-    c.date = S("MrDate");
-    c.lineLink = S("MrHd");
-    c.lineNumber = S("MrRecNo");
-    c.lineDate = S("MrDate");
-    c.stateColumns << S("Clear") << S("BeginBalance");
+    c.headerTable = n.header;
+    c.lineTable = n.line;
+    c.number = n.number;
+    c.kind = n.type;
+    c.date = n.date;
+    c.lineLink = n.header;
+    c.lineNumber = n.recNo;
+    c.lineDate = n.date;
+    if (n.onCredit)
+        c.stateColumns << S("Clear");
+    c.stateColumns << S("BeginBalance");
     k.kindValue = mode.DocKind;
-    k.headerSql = receiptHeaderSql();
-    k.lineSql = receiptLineSql();
-    k.seriesCode = [](const document::Document& d) {
-        return seriesFor(d.headerValue(S("SubType")).asString(), d.headerValue(S("MrDate")).asDate());
+    k.headerSql = receiptHeaderSql(n);
+    k.lineSql = receiptLineSql(n);
+    k.seriesCode = [&n](const document::Document& d) {
+        return seriesFor(d.headerValue(S("SubType")).asString(), d.headerValue(n.date).asDate(), n.prefix);
     };
-    k.seriesYear = [](const document::Document& d) {
-        const QDate date = d.headerValue(S("MrDate")).asDate();
+    k.seriesYear = [&n](const document::Document& d) {
+        const QDate date = d.headerValue(n.date).asDate();
         return date.isValid() ? date.year() : TDM::instance().ServerNow().date().year();
     };
     k.padTypedNumber = true;
@@ -269,14 +298,17 @@ document::DocumentKind GoodsReceipt::receiptKind(const ReceiptMode& mode)
     deleted.message = text::Deleted;
     deleted.blocksPrint = true;
     k.stateRules.push_back(deleted);
-    StateRule paid;
-    paid.applies = [](const DocumentState& s) { return s.existing && s.value(S("Clear")).toUpper() == u"Y"; };
-    paid.message = text::Paid;
-    k.stateRules.push_back(paid);
-    StateRule partly;
-    partly.applies = [](const DocumentState& s) { return s.existing && s.value(S("Clear")).toUpper() == u"P"; };
-    partly.message = text::PartlyPaid;
-    k.stateRules.push_back(partly);
+    // Paid and partly paid: a receipt on credit only (a cash purchase was paid on the spot).
+    if (n.onCredit) {
+        StateRule paid;
+        paid.applies = [](const DocumentState& s) { return s.existing && s.value(S("Clear")).toUpper() == u"Y"; };
+        paid.message = text::Paid;
+        k.stateRules.push_back(paid);
+        StateRule partly;
+        partly.applies = [](const DocumentState& s) { return s.existing && s.value(S("Clear")).toUpper() == u"P"; };
+        partly.message = text::PartlyPaid;
+        k.stateRules.push_back(partly);
+    }
     // A bill brought forward is not a receipt of this window: never changed here.
     StateRule broughtForward;
     broughtForward.applies = [](const DocumentState& s) { return s.existing && s.isYes(S("BeginBalance")); };
@@ -289,9 +321,13 @@ document::DocumentKind GoodsReceipt::receiptKind(const ReceiptMode& mode)
     locked.applies = [](const DocumentState& s) { return s.periodLocked; };
     k.stateRules.push_back(locked);
 
-    k.newHeaderValues = {{S("Clear"), S("N")},       {S("PaidAmount"), 0.0}, {S("Posted"), S("N")},
-                         {S("Imported"), S("N")},    {S("BeginBalance"), S("N")}};
-    k.dateOnlyColumns = {S("MrDate"), S("MrTaxDate"), S("MrPrintTaxDate"), S("DueDate")};
+    k.newHeaderValues = {{S("Posted"), S("N")}, {S("Imported"), S("N")}, {S("BeginBalance"), S("N")}};
+    k.dateOnlyColumns = {n.date, n.taxDate, n.printTaxDate};
+    if (n.onCredit) {
+        k.newHeaderValues.push_back({S("Clear"), S("N")});
+        k.newHeaderValues.push_back({S("PaidAmount"), 0.0});
+        k.dateOnlyColumns << S("DueDate");
+    }
     return k;
 }
 
@@ -337,13 +373,13 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
     });
 
     k.deleteChecks.push_back([this](document::Document&) -> std::optional<Refusal> {
-        if (!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()))
+        if (!TDM::instance().CheckPeriodOpen(headerValue(n().date).asDate()))
             return Refusal{}; // told by the period check
         return std::nullopt;
     });
     k.deleteEffects.push_back([this](document::WriteContext& ctx) {
-        // Documents that refer to this receipt keep it.
-        Query refs(database(),
+        // Documents that refer to a receipt on credit keep it.
+        Query refs(database(), !n().onCredit ? S("SELECT '' AS No WHERE 1 = 0") :
                    S("SELECT 'PR' AS K, PrNo AS No FROM PrHd WHERE TRIM(MrHd) = TRIM(:No) AND DelFlag <> 'Y' "
                      "UNION ALL SELECT 'CN', CDNo FROM VCnHd WHERE TRIM(MrHd) = TRIM(:No) AND DelFlag <> 'Y' "
                      "UNION ALL SELECT 'DN', CDNo FROM VDnHd WHERE TRIM(MrHd) = TRIM(:No) AND DelFlag <> 'Y' "
@@ -357,16 +393,16 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
             ctx.refuse(text::referredBy(docs.join(S(", "))));
         }
         // A serial of this receipt that has left stock cannot be taken back.
-        Query sold(database(), S("SELECT COUNT(*) AS N FROM MrDt d JOIN SerialNo s ON s.Id = d.SerialNo "
-                                 "WHERE d.MrHd = :Id AND COALESCE(s.OnHand, 'N') = 'N'"));
+        Query sold(database(), sql(S("SELECT COUNT(*) AS N FROM {Dt} d JOIN SerialNo s ON s.Id = d.SerialNo "
+                                     "WHERE d.{Hd} = :Id AND COALESCE(s.OnHand, 'N') = 'N'")));
         if (sold.bind(S("Id"), ctx.headerId).open().field(S("N")).asInt() > 0)
             ctx.refuse(text::SerialSoldDelete);
         readStoredImage(ctx);
     });
     k.afterDelete.push_back([this](document::WriteContext& ctx) {
         // The receipt's serials leave stock with it.
-        Query(database(), S("UPDATE SerialNo SET OnHand = 'N' WHERE Id IN (SELECT SerialNo FROM MrDt WHERE MrHd = :Id "
-                            "AND SerialNo IS NOT NULL)"))
+        Query(database(), sql(S("UPDATE SerialNo SET OnHand = 'N' WHERE Id IN (SELECT SerialNo FROM {Dt} WHERE {Hd} = :Id "
+                                "AND SerialNo IS NOT NULL)")))
             .bind(S("Id"), ctx.headerId)
             .exec();
         fulfilOrders(ctx, true);
@@ -383,21 +419,22 @@ GoodsReceipt::~GoodsReceipt() = default;
 // A group that keeps a master database gets every saved or deleted receipt.
 void GoodsReceipt::copyToMaster(document::WriteContext& ctx)
 {
-    if (!isYes(configText("MasterDatabase")))
+    // Cash purchases are never copied.
+    if (!n().onCredit || !isYes(configText("MasterDatabase")))
         return;
     db::StoredProc proc(database(), S("CopyAndUpdateMR"));
     proc.setParam(S("@DocNo"), ctx.number.trimmed());
     proc.exec();
 }
 
-VoucherTables GoodsReceipt::voucherTables()
+VoucherTables GoodsReceipt::voucherTables() const
 {
-    return {S("MrHd"), S("MrDt"), S("MrHd"), S("MrNo"), S("MrDate"), S("PU"), true};
+    return {n().header, n().line, n().header, n().number, n().date, n().book, n().onCredit};
 }
 
-PostingTables GoodsReceipt::postingTables()
+PostingTables GoodsReceipt::postingTables() const
 {
-    return {S("MrHd"), S("MrDt"), S("MrHd"), S("MrDate"), true};
+    return {n().header, n().line, n().header, n().date, n().onCredit};
 }
 
 std::unique_ptr<arithmetic::DocumentCalculator> GoodsReceipt::makeCalculator() const
@@ -429,8 +466,8 @@ void GoodsReceipt::defaults()
     TDM& dm = TDM::instance();
     auto empty = [&](const char* col) { return hd.field(QString::fromLatin1(col)).asString().trimmed().isEmpty(); };
     db::UpdateBatch batch(hd);
-    if (empty("MrDate"))
-        hd.setField(S("MrDate"), dm.ServerNow().date());
+    if (hd.field(n().date).isNull())
+        hd.setField(n().date, dm.ServerNow().date());
     if (empty("SubType")) {
         const auto subs = subTypes();
         if (!subs.isEmpty())
@@ -447,9 +484,9 @@ void GoodsReceipt::defaults()
         hd.setField(S("Rate"), 1.0);
     }
     if (!state().existing) {
-        const QDate date = hd.field(S("MrDate")).asDate();
-        hd.setField(S("MrTaxDate"), date);
-        hd.setField(S("MrPrintTaxDate"), date);
+        const QDate date = hd.field(n().date).asDate();
+        hd.setField(n().taxDate, date);
+        hd.setField(n().printTaxDate, date);
         if (hd.field(S("DeliveryCost")).isNull())
             hd.setField(S("DeliveryCost"), 0.0);
     }
@@ -464,17 +501,17 @@ void GoodsReceipt::startNew()
 
 bool GoodsReceipt::load(const QString& typedNumber)
 {
-    const QDate date = headerValue(S("MrDate")).asDate();
+    const QDate date = headerValue(n().date).asDate();
     const QString subType = headerValue(S("SubType")).asString();
     const bool found = document::Document::load(typedNumber);
     binding().invalidate();
     // A stored receipt dated in a closed period is read-only (the period check tells why).
     if (found)
-        setPeriodLocked(!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()));
+        setPeriodLocked(!TDM::instance().CheckPeriodOpen(headerValue(n().date).asDate()));
     if (!found) {
         db::UpdateBatch batch(header());
         if (date.isValid())
-            header().setField(S("MrDate"), date);
+            header().setField(n().date, date);
         if (!subType.isEmpty())
             header().setField(S("SubType"), subType);
     }
@@ -542,8 +579,10 @@ bool GoodsReceipt::setVendor(qint64 vendorId)
                 hd.setField(S("CurrencyId"), v.field(S("POCurrencyId")).variant());
             if (!v.field(S("Price_IE")).asString().trimmed().isEmpty())
                 hd.setField(S("Price_IE"), v.field(S("Price_IE")).variant());
-            hd.setField(S("DueDays"), v.field(S("CreditDays")).asInt());
-            hd.setField(S("DueDate"), hd.field(S("MrDate")).asDate().addDays(v.field(S("CreditDays")).asInt()));
+            if (n().onCredit) {
+                hd.setField(S("DueDays"), v.field(S("CreditDays")).asInt());
+                hd.setField(S("DueDate"), hd.field(n().date).asDate().addDays(v.field(S("CreditDays")).asInt()));
+            }
         }
     }
     if (isNew() && hd.field(S("PoHd")).asInteger() <= 0)
@@ -553,7 +592,9 @@ bool GoodsReceipt::setVendor(qint64 vendorId)
 
 void GoodsReceipt::dueDaysChanged()
 {
-    const QDate date = headerValue(S("MrDate")).asDate();
+    if (!n().onCredit)
+        return; // a cash purchase has no due date
+    const QDate date = headerValue(n().date).asDate();
     const Value days = headerValue(S("DueDays"));
     header().setField(S("DueDate"), days.isNull() ? date : date.addDays(days.asInt()));
 }
@@ -561,7 +602,7 @@ void GoodsReceipt::dueDaysChanged()
 void GoodsReceipt::dateLeft()
 {
     lookUpSeries();
-    const QDate date = headerValue(S("MrDate")).asDate();
+    const QDate date = headerValue(n().date).asDate();
     if (!date.isValid())
         return;
     setPeriodLocked(!TDM::instance().CheckPeriodOpen(date));
@@ -569,8 +610,8 @@ void GoodsReceipt::dateLeft()
         inform(text::TaxDatesFollow);
     {
         db::UpdateBatch batch(header());
-        header().setField(S("MrTaxDate"), date);
-        header().setField(S("MrPrintTaxDate"), date);
+        header().setField(n().taxDate, date);
+        header().setField(n().printTaxDate, date);
     }
     const QDate costDate = TDM::instance().config(S("CalculateCostDate")).asDate();
     if (costDate.isValid() && date < costDate)
@@ -579,15 +620,17 @@ void GoodsReceipt::dateLeft()
 
 bool GoodsReceipt::taxNumberLeft()
 {
-    const QString taxNo = headerValue(S("MrTAXNO")).asString().trimmed();
+    const QString taxNo = headerValue(n().taxNo).asString().trimmed();
     if (taxNo.isEmpty())
         return true;
-    Query q(database(), S("SELECT 1 AS X FROM MrHd WHERE TRIM(MrTAXNO) = :Tax AND DelFlag <> 'Y' AND Id <> :Id "
-                          "UNION ALL SELECT 1 FROM PcHd WHERE TRIM(PcTaxNo) = :Tax AND DelFlag <> 'Y'"));
-    q.bind(S("Tax"), taxNo).bind(S("Id"), isNew() ? -1 : state().id).open();
+    // Other receipts and cash purchases; the document itself does not count.
+    Query q(database(), S("SELECT 1 AS X FROM MrHd WHERE TRIM(MrTAXNO) = :Tax AND DelFlag <> 'Y' AND Id <> :MrId "
+                          "UNION ALL SELECT 1 FROM PcHd WHERE TRIM(PcTaxNo) = :Tax AND DelFlag <> 'Y' AND Id <> :PcId"));
+    const qint64 own = isNew() ? -1 : state().id;
+    q.bind(S("Tax"), taxNo).bind(S("MrId"), n().onCredit ? own : -1).bind(S("PcId"), n().onCredit ? -1 : own).open();
     if (q.isEmpty() || TDM::instance().AskConfirm(text::DuplicateTaxNo))
         return true;
-    header().setField(S("MrTAXNO"), QVariant());
+    header().setField(n().taxNo, QVariant());
     return false;
 }
 
@@ -603,15 +646,15 @@ bool GoodsReceipt::checkDueOrTaxDate(const QString& column)
 
 bool GoodsReceipt::checkReportDate()
 {
-    const QDate d = headerValue(S("MrPrintTaxDate")).asDate();
+    const QDate d = headerValue(n().printTaxDate).asDate();
     if (!d.isValid())
         return true;
     if (!TDM::instance().CheckRunYear(d)) {
         inform(text::BadReportYear);
         return false;
     }
-    const QDate tax = headerValue(S("MrTaxDate")).asDate();
-    const QDate date = headerValue(S("MrDate")).asDate();
+    const QDate tax = headerValue(n().taxDate).asDate();
+    const QDate date = headerValue(n().date).asDate();
     if ((tax.isValid() && d < tax) || (date.isValid() && d < date)) {
         inform(text::BadReportDate);
         return false;
@@ -664,7 +707,8 @@ void GoodsReceipt::headerChanged(const QString& column)
 bool GoodsReceipt::chooseOrder(const QString& typed)
 {
     const QString orderNo = typed.trimmed();
-    if (orderNo.isEmpty())
+    // A cash purchase refers to no order.
+    if (orderNo.isEmpty() || !n().onCredit)
         return false;
     Query q(database(), openOrderLinesSql(S("TRIM(h.PoNo) = :No AND h.PoType = :Type")));
     q.bind(S("No"), orderNo).bind(S("Type"), m_mode.DocKind).open();
@@ -684,7 +728,7 @@ bool GoodsReceipt::chooseOrder(const QString& typed)
         hd.setField(S("PoNo"), QVariant());
         return false;
     }
-    const QDate date = headerValue(S("MrDate")).asDate();
+    const QDate date = headerValue(n().date).asDate();
     if (q.field(S("PoDate")).asDate() > date) {
         inform(text::OrderAfterReceipt);
         db::UpdateBatch batch(hd);
@@ -703,8 +747,8 @@ bool GoodsReceipt::chooseOrder(const QString& typed)
             hd.setField(QString::fromLatin1(col), q.field(QString::fromLatin1(col)).variant());
         // The vendor's invoice date the order knows; else it stays the receipt date.
         if (q.field(S("MrTaxDate")).asDate().isValid())
-            hd.setField(S("MrTaxDate"), q.field(S("MrTaxDate")).asDate());
-        hd.setField(S("MrTAXNO"), q.field(S("MrTaxNo")).variant());
+            hd.setField(n().taxDate, q.field(S("MrTaxDate")).asDate());
+        hd.setField(n().taxNo, q.field(S("MrTaxNo")).variant());
         hd.setField(S("DeliveryCost"), q.field(S("DeliveryCostHd")).asFloat());
         hd.setField(S("DueDays"), q.field(S("CreditDays")).asInt());
         hd.setField(S("DueDate"), date.addDays(q.field(S("CreditDays")).asInt()));
@@ -821,6 +865,9 @@ void GoodsReceipt::pickOrderLine(int row, qint64 orderLineId)
 
 std::optional<Refusal> GoodsReceipt::lineEntryRefusal() const
 {
+    // A cash purchase needs only its vendor.
+    if (!n().onCredit)
+        return vendor() > 0 ? std::nullopt : std::optional<Refusal>(Refusal{text::GridNoVendor, S("Reference")});
     if (headerValue(S("PoHd")).isNull())
         return Refusal{text::EnterOrderFirst, S("PoNo")};
     if (vendor() <= 0)
@@ -1062,9 +1109,9 @@ std::optional<double> GoodsReceipt::stillOwed(int row) const
         return std::nullopt;
     // Base units: the back order now, plus what this receipt holds of it as stored.
     Query q(const_cast<GoodsReceipt*>(this)->database(),
-            S("SELECT COALESCE(pd.BackOrder, 0) + COALESCE((SELECT SUM(d.Quantity * d.Fraction) FROM MrDt d JOIN MrHd h "
-              "ON h.Id = d.MrHd WHERE d.PoDt = pd.Id AND h.Id = :Hd AND h.DelFlag <> 'Y'), 0) AS Owed "
-              "FROM PoDt pd WHERE pd.Id = :Id"));
+            sql(S("SELECT COALESCE(pd.BackOrder, 0) + COALESCE((SELECT SUM(d.Quantity * d.Fraction) FROM {Dt} d JOIN {Hd} h "
+              "ON h.Id = d.{Hd} WHERE d.PoDt = pd.Id AND h.Id = :Hd AND h.DelFlag <> 'Y'), 0) AS Owed "
+              "FROM PoDt pd WHERE pd.Id = :Id")));
     q.bind(S("Hd"), state().existing ? state().id : -1).bind(S("Id"), orderLine).open();
     if (q.isEmpty())
         return std::nullopt;
@@ -1152,7 +1199,7 @@ bool GoodsReceipt::assignLot(int row, const QString& typed)
     }
     TDmProduct& products = TDmProduct::instance();
     db::UpdateBatch batch(ln);
-    if (!code.isEmpty() && products.ExistsLotNo(code, headerValue(S("MrDate")).asDate())) {
+    if (!code.isEmpty() && products.ExistsLotNo(code, headerValue(n().date).asDate())) {
         ln.setField(row, S("LotCode"), products.QChkLotNo().field(S("Code")).variant());
         ln.setField(row, S("LotNo"), products.QChkLotNo().field(S("Id")).variant());
         return true;
@@ -1224,9 +1271,9 @@ void GoodsReceipt::setPrice(int row, double price)
 std::optional<double> GoodsReceipt::lastPrice(int row, bool thisVendorOnly) const
 {
     Query q(const_cast<GoodsReceipt*>(this)->database(),
-            S("SELECT d.Price FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd WHERE d.Product = :P AND d.ProductUnits = :U "
-              "AND h.DelFlag <> 'Y'") +
-                (thisVendorOnly ? S(" AND h.Vendor = :V") : QString()) + S(" ORDER BY h.MrDate DESC, d.Id DESC LIMIT 1"));
+            sql(S("SELECT d.Price FROM {Dt} d JOIN {Hd} h ON h.Id = d.{Hd} WHERE d.Product = :P AND d.ProductUnits = :U "
+                  "AND h.DelFlag <> 'Y'") +
+                (thisVendorOnly ? S(" AND h.Vendor = :V") : QString()) + S(" ORDER BY h.{Date} DESC, d.Id DESC LIMIT 1")));
     q.bind(S("P"), lines().field(row, S("Product")).asInteger());
     q.bind(S("U"), lines().field(row, S("ProductUnits")).asInteger());
     if (thisVendorOnly)
@@ -1244,7 +1291,7 @@ std::optional<double> GoodsReceipt::lastPrice(int row, bool thisVendorOnly) cons
 
 std::optional<Refusal> GoodsReceipt::checkBeforeSave()
 {
-    if (!TDM::instance().CheckPeriodOpen(headerValue(S("MrDate")).asDate()))
+    if (!TDM::instance().CheckPeriodOpen(headerValue(n().date).asDate()))
         return Refusal{}; // told by the period check
     DataSet& ln = lines();
     int lotMissing = -1; // the first line without its lot
@@ -1255,11 +1302,11 @@ std::optional<Refusal> GoodsReceipt::checkBeforeSave()
     const Value rate = headerValue(S("Rate"));
     if (rate.isNull() || rate.asFloat() < 1)
         return Refusal{text::NoRate, S("Rate")};
-    if (!autoNumber() && headerValue(S("MrNo")).asString().trimmed().isEmpty())
-        return Refusal{document::kNumberMissingMessage, S("MrNo")};
+    if (!autoNumber() && headerValue(n().number).asString().trimmed().isEmpty())
+        return Refusal{document::kNumberMissingMessage, n().number};
     if (isYes(configText("LockInputProject")) && headerValue(S("Project")).isNull())
         return Refusal{text::NoProject, S("Project")};
-    if (isYes(configText("MrRefPO")) && headerValue(S("PoHd")).isNull())
+    if (n().onCredit && isYes(configText("MrRefPO")) && headerValue(S("PoHd")).isNull())
         return Refusal{text::NoOrder, S("PoNo")};
     if (lotMissing >= 0)
         return Refusal{text::NoLot, S("LotCode"), lotMissing};
@@ -1329,14 +1376,18 @@ void GoodsReceipt::stampLine(document::WriteContext& ctx, int row)
 // thousands of pieces looks each up in memory instead of asking the server
 // per line (whose plan for a table that grows inside the save cannot be trusted).
 struct GoodsReceipt::SerialStatements {
-    explicit SerialStatements(db::Database& db)
+    // `ownLines`: the line table of this document, whose line is left out when
+    // counting the documents that share a serial row.
+    SerialStatements(db::Database& db, const QString& ownLines)
         : returning(db.dialect().returningIdentity(S("Id"))),
           insert(db, S("INSERT INTO SerialNo (Product, Serial, OnHand) VALUES (:P, :S, 'Y')") + returning),
           inStock(db, S("UPDATE SerialNo SET OnHand = 'Y' WHERE Id = :Id")),
           outOfStock(db, S("UPDATE SerialNo SET OnHand = 'N' WHERE Id = :Id")),
-          shared(db, S("SELECT (SELECT COUNT(*) FROM MrDt WHERE SerialNo = :Id AND Id <> :Line) + "
-                       "(SELECT COUNT(*) FROM PcDt WHERE SerialNo = :Id) + "
-                       "(SELECT COUNT(*) FROM PrDt WHERE SerialNo = :Id) AS N")),
+          shared(db, S("SELECT (SELECT COUNT(*) FROM MrDt WHERE SerialNo = :Id%1) + "
+                       "(SELECT COUNT(*) FROM PcDt WHERE SerialNo = :Id%2) + "
+                       "(SELECT COUNT(*) FROM PrDt WHERE SerialNo = :Id) AS N")
+                         .arg(ownLines == u"MrDt" ? S(" AND Id <> :Line") : QString(),
+                              ownLines == u"PcDt" ? S(" AND Id <> :Line") : QString())),
           rename(db, S("UPDATE SerialNo SET Serial = :S WHERE Id = :Id")),
           onHand(db, S("SELECT COALESCE(OnHand, 'N') AS OnHand FROM SerialNo WHERE Id = :Id"))
     {
@@ -1389,7 +1440,7 @@ void GoodsReceipt::readStoredImage(document::WriteContext& ctx)
 {
     m_storedByOrderLine.clear();
     m_storedSerials.clear();
-    m_serials = std::make_unique<SerialStatements>(database());
+    m_serials = std::make_unique<SerialStatements>(database(), n().line);
     QSet<qint64> serialProducts;
     for (int r = 0; r < lines().recordCount(); ++r)
         if (lines().field(r, S("UseSerial")).isYes())
@@ -1399,13 +1450,13 @@ void GoodsReceipt::readStoredImage(document::WriteContext& ctx)
     if (ctx.isNew)
         return;
     *m_stockBefore = readStockImage(database(), postingTables(), state().id);
-    Query serials(database(), S("SELECT DISTINCT d.SerialNo FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd WHERE d.MrHd = :Id "
-                                "AND d.SerialNo > 0 AND h.DelFlag <> 'Y'"));
+    Query serials(database(), sql(S("SELECT DISTINCT d.SerialNo FROM {Dt} d JOIN {Hd} h ON h.Id = d.{Hd} WHERE d.{Hd} = :Id "
+                                    "AND d.SerialNo > 0 AND h.DelFlag <> 'Y'")));
     serials.bind(S("Id"), state().id).open();
     for (int r = 0; r < serials.recordCount(); ++r)
         m_storedSerials.insert(serials.field(r, S("SerialNo")).asInteger());
-    Query q(database(), S("SELECT d.PoDt, SUM(d.Quantity * d.Fraction) AS Base FROM MrDt d JOIN MrHd h ON h.Id = d.MrHd "
-                          "WHERE d.MrHd = :Id AND d.PoDt > 0 AND h.DelFlag <> 'Y' GROUP BY d.PoDt"));
+    Query q(database(), sql(S("SELECT d.PoDt, SUM(d.Quantity * d.Fraction) AS Base FROM {Dt} d JOIN {Hd} h ON h.Id = d.{Hd} "
+                              "WHERE d.{Hd} = :Id AND d.PoDt > 0 AND h.DelFlag <> 'Y' GROUP BY d.PoDt")));
     q.bind(S("Id"), state().id).open();
     for (int r = 0; r < q.recordCount(); ++r)
         m_storedByOrderLine.insert(q.field(r, S("PoDt")).asInteger(), q.field(r, S("Base")).asFloat());
@@ -1478,8 +1529,8 @@ void GoodsReceipt::fulfilOrders(document::WriteContext& ctx, bool deleting)
 {
     QHash<qint64, double> now;
     if (!deleting) {
-        Query q(database(), S("SELECT PoDt, SUM(Quantity * Fraction) AS Base FROM MrDt WHERE MrHd = :Id AND PoDt > 0 "
-                              "GROUP BY PoDt"));
+        Query q(database(), sql(S("SELECT PoDt, SUM(Quantity * Fraction) AS Base FROM {Dt} WHERE {Hd} = :Id AND PoDt > 0 "
+                                  "GROUP BY PoDt")));
         q.bind(S("Id"), ctx.headerId).open();
         for (int r = 0; r < q.recordCount(); ++r)
             now.insert(q.field(r, S("PoDt")).asInteger(), q.field(r, S("Base")).asFloat());

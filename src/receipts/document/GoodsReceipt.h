@@ -25,8 +25,21 @@ struct StockImage;
 struct PostingTables;
 struct VoucherTables;
 
+// The column names of the two kinds of purchase this class keeps: the
+// receipt on credit (MrHd/MrDt) and the cash purchase (PcHd/PcDt), whose
+// tables have the same columns under their own names.
+struct ReceiptNames {
+    QString header, line;  // MrHd, MrDt; the line's header column has the header table's name
+    QString number, date, type, taxNo, taxDate, printTaxDate, recNo;
+    QString prefix;        // numbering: "MR", "PC"
+    QString book;          // journal of the ledger voucher
+    bool onCredit;         // a receipt on credit: order, due date, paid state, the vendor owed
+};
+const ReceiptNames& receiptNames(const QString& purchaseKind);
+
 // How the menu opened the receipt window.
 struct ReceiptMode {
+    QString PurchaseKind = QStringLiteral("D"); // D receipt on credit, C cash purchase
     QString DocKind = QStringLiteral("P");     // P, S, M, A or B
     QString DocPrefix = QStringLiteral("MR-P"); // print form code
     bool ShowMeasure = false;
@@ -90,9 +103,11 @@ public:
     QString printCode() const;
     // The numbering series of a subtype and date: "MR-" + SubType, or
     // "MR" + month + "-" + SubType when the subtype numbers by month.
-    static QString seriesFor(const QString& subType, const QDate& date);
+    static QString seriesFor(const QString& subType, const QDate& date, const QString& prefix = QStringLiteral("MR"));
     // The subtypes with a receipt series this year ("code", "code = description").
-    static QList<QPair<QString, QString>> subTypes();
+    static QList<QPair<QString, QString>> subTypes(const QString& prefix = QStringLiteral("MR"));
+    // The column names in force (the receipt's or the cash purchase's).
+    const ReceiptNames& n() const { return receiptNames(m_mode.PurchaseKind); }
 
     // A new, empty receipt dated by the server with its defaults.
     void startNew() override;
@@ -194,8 +209,10 @@ private:
     std::unique_ptr<SerialStatements> m_serials;
     // What the stored receipt held in stock and owed, read inside the transaction.
     std::unique_ptr<StockImage> m_stockBefore;
-    static PostingTables postingTables();
-    static VoucherTables voucherTables();
+    PostingTables postingTables() const;
+    VoucherTables voucherTables() const;
+    // A statement with {Hd}, {Dt}, {No}, {Date}, {Type}, {TaxNo}, {RecNo} put in the names in force.
+    QString sql(const QString& text) const;
     void copyToMaster(document::WriteContext& ctx);
 };
 

@@ -82,7 +82,7 @@ protected:
         const document::Result r = d.save();
         EXPECT_TRUE(r.done()) << r.error.toStdString() << " / " << r.refusal.message.toStdString() << " / "
                               << dialogs().all().join(u'|').toStdString();
-        return d.header().field(S("MrNo")).asString();
+        return d.header().field(d.kind().columns.number).asString();
     }
     // "Received/BackOrder/Clear" of an order line.
     QString orderLine(qint64 id)

@@ -315,6 +315,7 @@ protected:
                           .arg(TDM::instance().ServerNow().date().year()))
             .asFloat();
     }
+    static QString printOf(const GoodsReceipt& r) { return r.printCode(); }
     QString firstWarehouse() { return scalar(S("SELECT Code FROM Warehouse ORDER BY Id")).asString(); }
     QString otherWarehouse() { return scalar(S("SELECT Code FROM Warehouse ORDER BY Id DESC")).asString(); }
 };
@@ -448,6 +449,47 @@ TEST_P(Stock, TheLedgerVoucherIsBalancedReplacedOnReSaveAndRemovedOnDelete)
     EXPECT_EQ(failed.outcome, Result::Failed);
     EXPECT_TRUE(failed.error.contains(S("INPUTVAT")));
     EXPECT_EQ(count(S("MrHd")), receipts);
+}
+
+TEST_P(Stock, ACashPurchaseIsPaidOnTheSpotWithItsOwnTablesAndNumbers)
+{
+    config(S("AutoGenGL = 'Y', MasterDatabase = 'Y'"));
+    const QString wh = firstWarehouse();
+    const double pens = onHand("P0001", wh), balance = owed();
+    ReceiptMode mode;
+    mode.PurchaseKind = S("C");
+    mode.DocPrefix = S("PC-P");
+    GoodsReceipt cash(dm(), mode);
+    cash.startNew();
+    cash.open(QString());
+    EXPECT_FALSE(cash.chooseOrder(S("PO-ANY"))); // no order on a cash purchase
+    ASSERT_TRUE(cash.lineEntryRefusal().has_value());
+    EXPECT_EQ(cash.lineEntryRefusal()->message, text::GridNoVendor);
+    ASSERT_TRUE(cash.setVendor(idOf(S("Vendor"), S("V001"))));
+    EXPECT_FALSE(cash.lineEntryRefusal().has_value());
+    EXPECT_TRUE(cash.headerValue(S("DueDate")).isNull() || !cash.header().hasField(S("DueDate")));
+    cash.lines().append();
+    cash.assignProduct(0, S("P0001"));
+    cash.lines().setField(0, S("Price"), 10.0);
+    cash.setQuantity(0, 7);
+    const QString no = saveOk(cash);
+    EXPECT_TRUE(no.startsWith(S("PC"))) << no.toStdString();
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PcDt d JOIN PcHd h ON h.Id = d.PcHd WHERE h.PcNo = '%1'").arg(no)).asInt(), 1);
+    EXPECT_EQ(printOf(cash), S("PC-P-NOPRICE"));
+    EXPECT_DOUBLE_EQ(onHand("P0001", wh), pens + 7);
+    EXPECT_NEAR(owed(), balance, 0.005); // paid: nothing owed
+    // The voucher credits cash.
+    EXPECT_EQ(scalar(S("SELECT d.accountcode FROM gldt d JOIN glhd h ON h.id = d.glhd WHERE TRIM(h.glfromdocno) = '%1' "
+                       "AND d.credit > 0")
+                         .arg(no.trimmed()))
+                  .asString(),
+              S("1111-00"));
+    // Found again by its number; deleted, the stock goes back.
+    GoodsReceipt again(dm(), mode);
+    again.startNew();
+    ASSERT_TRUE(again.open(no));
+    ASSERT_TRUE(again.remove().done());
+    EXPECT_DOUBLE_EQ(onHand("P0001", wh), pens);
 }
 
 MERIDOX_ON_ENGINES(Stock);
