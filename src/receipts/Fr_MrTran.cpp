@@ -79,7 +79,9 @@ receipts::ReceiptMode TFrMrTran::receiptMode(const ModeFields& f)
 {
     receipts::ReceiptMode m;
     m.DocKind = f.DocKind.isEmpty() ? S("P") : f.DocKind;
-    m.DocPrefix = f.DocPrefix.isEmpty() ? S("MR-") + m.DocKind : f.DocPrefix;
+    m.PurchaseKind = f.PurchaseKind.trimmed().toUpper() == u"C" ? S("C") : S("D");
+    m.DocPrefix = f.DocPrefix.isEmpty() ? receipts::receiptNames(m.PurchaseKind).prefix + S("-") + m.DocKind
+                                        : f.DocPrefix;
     m.ShowMeasure = f.ShowMeasure;
     m.MeasureByWeight = f.MeasureByWeight;
     m.MeasureLabel = f.MeasureLabel;
@@ -160,7 +162,7 @@ void TFrMrTran::build()
 
     // Row 0: number, date, subtype, receiving branch.
     LbDocNo = label(S("LbDocNo"));
-    MrNo = new ui::DbEdit(DHd, S("MrNo"), PnHeader);
+    MrNo = new ui::DbEdit(DHd, m_receipt->n().number, PnHeader);
     MrNo->setObjectName(S("MrNo"));
     MrNo->setUpperCase(true);
     MrNo->setFixedWidth(130);
@@ -168,7 +170,7 @@ void TFrMrTran::build()
     BtSearchMrNo = searchButton(S("BtSearchMrNo"), PnHeader);
     connect(BtSearchMrNo, &QPushButton::clicked, this, [this] { BtSearchMrNoClick(); });
     LbDate = label(S("LbDate"));
-    FaGetDate1 = new ui::DbDateEdit(DHd, S("MrDate"), PnHeader);
+    FaGetDate1 = new ui::DbDateEdit(DHd, m_receipt->n().date, PnHeader);
     FaGetDate1->setObjectName(S("FaGetDate1"));
     FaGetDate1->setFixedWidth(100);
     LbSubType = label(S("LbSubType"));
@@ -209,15 +211,15 @@ void TFrMrTran::build()
 
     // Row 2: the vendor's tax invoice, VAT mode and code.
     LbTaxNo = label(S("LbTaxNo"));
-    MrTaxNo = new ui::DbEdit(DHd, S("MrTAXNO"), PnHeader);
+    MrTaxNo = new ui::DbEdit(DHd, m_receipt->n().taxNo, PnHeader);
     MrTaxNo->setObjectName(S("MrTaxNo"));
     MrTaxNo->setFixedWidth(130);
     LbTaxDate = label(S("LbTaxDate"));
-    MrTaxDate = new ui::DbDateEdit(DHd, S("MrTaxDate"), PnHeader);
+    MrTaxDate = new ui::DbDateEdit(DHd, m_receipt->n().taxDate, PnHeader);
     MrTaxDate->setObjectName(S("MrTaxDate"));
     MrTaxDate->setFixedWidth(100);
     LbPrintTaxDate = label(S("LbPrintTaxDate"));
-    MrPrintTaxDate = new ui::DbDateEdit(DHd, S("MrPrintTaxDate"), PnHeader);
+    MrPrintTaxDate = new ui::DbDateEdit(DHd, m_receipt->n().printTaxDate, PnHeader);
     MrPrintTaxDate->setObjectName(S("MrPrintTaxDate"));
     MrPrintTaxDate->setFixedWidth(100);
     LbPriceIE = label(S("LbPriceIE"));
@@ -360,6 +362,10 @@ void TFrMrTran::build()
     // The window's steps around the receipt.
     dw->guardPendingNumber({PoHd, FaGetVendor1, FaGetVendor1->input(), FaGetWarehouse1, Reference, MrTaxNo});
     dw->onOpened = [this](bool found) { opened(found); };
+    // A cash purchase has no order and no due date.
+    if (!m_receipt->n().onCredit)
+        for (QWidget* w : std::initializer_list<QWidget*>{LbPoNo, PoHd, BtSearchPoNo, LbCredit, DueDays, LbDue, DueDate})
+            w->hide();
     dw->canLeaveNumber = [this](const QString& typed) {
         if (!typed.trimmed().isEmpty() || m_receipt->autoNumber())
             return true;
@@ -387,7 +393,7 @@ void TFrMrTran::build()
         m_receipt->lookUpSeries();
     });
     connect(FaGetDate1, &ui::DbEdit::exited, this, [this](const QVariant& old) {
-        if (db::Value(old).asDate() != m_receipt->headerValue(S("MrDate")).asDate())
+        if (db::Value(old).asDate() != m_receipt->headerValue(m_receipt->n().date).asDate())
             m_receipt->dateLeft();
     });
     connect(DueDays, &ui::DbEdit::exited, this, [this](const QVariant& old) {
@@ -399,15 +405,15 @@ void TFrMrTran::build()
             DueDate->setFocus();
     });
     connect(MrTaxNo, &ui::DbEdit::exited, this, [this](const QVariant& old) {
-        if (old != m_receipt->headerValue(S("MrTAXNO")).variant() && !m_receipt->taxNumberLeft())
+        if (old != m_receipt->headerValue(m_receipt->n().taxNo).variant() && !m_receipt->taxNumberLeft())
             MrTaxNo->setFocus();
     });
     connect(MrTaxDate, &ui::DbEdit::exited, this, [this](const QVariant& old) {
-        if (old != m_receipt->headerValue(S("MrTaxDate")).variant() && !m_receipt->checkDueOrTaxDate(S("MrTaxDate")))
+        if (old != m_receipt->headerValue(m_receipt->n().taxDate).variant() && !m_receipt->checkDueOrTaxDate(m_receipt->n().taxDate))
             MrTaxDate->setFocus();
     });
     connect(MrPrintTaxDate, &ui::DbEdit::exited, this, [this](const QVariant& old) {
-        if (old != m_receipt->headerValue(S("MrPrintTaxDate")).variant() && !m_receipt->checkReportDate())
+        if (old != m_receipt->headerValue(m_receipt->n().printTaxDate).variant() && !m_receipt->checkReportDate())
             QTimer::singleShot(0, MrPrintTaxDate, [this] { MrPrintTaxDate->setFocus(); });
     });
     connect(MainCurrency, &QComboBox::activated, this, [this] {
@@ -425,7 +431,8 @@ void TFrMrTran::build()
         QTimer::singleShot(0, this, [this] {
             m_receipt->headerChanged(S("Price_IE"));
             refreshFooter();
-            if (m_receipt->headerValue(S("Total")).asFloat() > 0)
+            // A cash purchase has no credit days: the focus stays.
+            if (m_receipt->headerValue(S("Total")).asFloat() > 0 && m_receipt->n().onCredit)
                 DueDays->setFocus();
         });
     });
@@ -632,8 +639,8 @@ void TFrMrTran::AcNewExecute()
     PoHd->setEnabled(true);
     BtSearchPoNo->setEnabled(true);
     m_orderOnEnter.clear();
-    // A receipt on credit takes its vendor from the order.
-    FaGetVendor1->setEnabled(false);
+    // A receipt on credit takes its vendor from the order; a cash purchase's is typed.
+    FaGetVendor1->setEnabled(!m_receipt->n().onCredit);
     FaGetTaxCode1->setEnabled(true);
     Price_IE->setEnabled(true);
     MainCurrency->setEnabled(false);
@@ -674,7 +681,14 @@ void TFrMrTran::opened(bool found)
     SetDgDtColumn();
     refreshLineEditors();
     refreshFooter();
-    if (PoHd->isEnabled()) {
+    if (!m_receipt->n().onCredit) {
+        // A cash purchase: the vendor next (a new one), else the reference.
+        FaGetVendor1->setEnabled(!found || m_receipt->headerValue(S("PrepaidAmount")).asFloat() == 0);
+        if (!found)
+            FaGetVendor1->input()->setFocus();
+        else
+            Reference->setFocus();
+    } else if (PoHd->isEnabled()) {
         PoHd->setFocus();
         PoHdEnter();
     } else
@@ -748,16 +762,23 @@ void TFrMrTran::SetDgDtColumn()
         po.onButton = [this](int row) { PoNoCustomDlg(row); };
         po.keys.insert(Qt::Key_F5, [this](int row) { PoNoCustomDlg(row); });
     }
-    // A receipt on credit takes lines by bar code.
-    GridColumn& code = add(S("BarCode"), goods ? 15 : 20, S("BAR CODE"), GridColumn::Button);
+    // A receipt on credit takes lines by bar code, a cash purchase by the own product code.
+    const bool byBarCode = m_receipt->n().onCredit;
+    const QString codeField = byBarCode ? S("BarCode") : S("ProductCode");
+    GridColumn& code = add(codeField, byBarCode && goods ? 15 : 20,
+                           byBarCode ? S("BAR CODE") : th ? (goods ? S("รหัสสินค้า") : S("รหัส")) : S("Code"),
+                           GridColumn::Button);
     code.readOnlyIf = fromOrder;
     code.onButton = [this](int row) { ProductCodeCustomDlg(row); };
     code.keys.insert(Qt::Key_F5, [this](int row) { ProductCodeCustomDlg(row); });
-    code.onExit = [this](int row, const QVariant& old) {
-        const QString now = m_receipt->lines().field(row, S("BarCode")).asString().trimmed();
+    code.onExit = [this, byBarCode, codeField](int row, const QVariant& old) {
+        const QString now = m_receipt->lines().field(row, codeField).asString().trimmed();
         if (now == db::Value(old).asString().trimmed())
             return;
-        m_receipt->assignBarCode(row, now);
+        if (byBarCode)
+            m_receipt->assignBarCode(row, now);
+        else
+            m_receipt->assignProduct(row, now);
         SetDgDtColumn();
         showStock();
     };
@@ -831,6 +852,8 @@ void TFrMrTran::SetDgDtColumn()
             m_receipt->lines().setField(row, S("Total"), old);
             m_receipt->setLineTotal(row, now);
         };
+    }
+    if (rm.ShowPrices && m_receipt->n().onCredit) {
         add(S("LaotaxUom"), 9, S("ภาษี/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
         GridColumn& lao = add(S("Laotax"), 9, S("ภาษี"), GridColumn::Number, true);
         lao.displayFormat = S("#,##0.0000");
@@ -920,7 +943,8 @@ bool TFrMrTran::eventFilter(QObject* watched, QEvent* e)
 void TFrMrTran::BtSearchMrNoClick()
 {
     const QVariantHash settings{{S("Kind"), m_receipt->mode().DocKind}};
-    if (const auto chosen = search::runSearch(S("TFrSearchMrNo"), this, settings)) {
+    const QString search = m_receipt->n().onCredit ? S("TFrSearchMrNo") : S("TFrSearchPcNo");
+    if (const auto chosen = search::runSearch(search, this, settings)) {
         MrNo->setText(chosen->code.trimmed());
         MrNo->setFocus();
     }
@@ -1010,7 +1034,7 @@ void TFrMrTran::ProductCodeCustomDlg(int row)
     const receipts::ReceiptMode& rm = m_receipt->mode();
     const QString type = ln.field(row, S("ProductType")).asString().trimmed();
     const QString kind = rm.DocKind == u"P" ? S("P") : !type.isEmpty() ? type : S("A");
-    const QVariantHash settings{{S("Kind"), kind}, {S("Year"), m_receipt->headerValue(S("MrDate")).asDate().year()}};
+    const QVariantHash settings{{S("Kind"), kind}, {S("Year"), m_receipt->headerValue(m_receipt->n().date).asDate().year()}};
     std::unique_ptr<search::TFrSearch> s(search::createSearch(S("TFrSearchProductService"), this));
     if (!s)
         return;
@@ -1057,7 +1081,7 @@ void TFrMrTran::LotCodeCustomDlg()
     const int row = currentRow();
     if (row < 0 || !LotCode->isEnabled())
         return;
-    const QVariantHash settings{{S("ValidOnDate"), m_receipt->headerValue(S("MrDate")).asDate()}};
+    const QVariantHash settings{{S("ValidOnDate"), m_receipt->headerValue(m_receipt->n().date).asDate()}};
     if (const auto chosen = search::runSearch(S("TFrSearchLotNo"), this, settings)) {
         m_receipt->assignLot(row, chosen->code.trimmed());
         LotCode->setFocus();
@@ -1127,7 +1151,7 @@ void TFrMrTran::showStock()
         setStatusText(1, QString());
         return;
     }
-    const int year = m_receipt->headerValue(S("MrDate")).asDate().year();
+    const int year = m_receipt->headerValue(m_receipt->n().date).asDate().year();
     setStatusText(1, S("คงเหลือปัจจุบัน ") + OnHandText(product, year));
 }
 
@@ -1137,8 +1161,8 @@ void TFrMrTran::AcPrintExecute()
     if (m_receipt->isNew())
         return;
     DocPrintRequest r;
-    r.DocNo = m_receipt->headerValue(S("MrNo")).asString();
-    r.DocYear = m_receipt->headerValue(S("MrDate")).asDate().year();
+    r.DocNo = m_receipt->headerValue(m_receipt->n().number).asString();
+    r.DocYear = m_receipt->headerValue(m_receipt->n().date).asDate().year();
     r.PrintCode = m_receipt->printCode();
     ShowDocPrintForm(this, r);
 }

@@ -128,4 +128,12 @@ private:
     QHash<QString, QString> m_branchNames; // branch code -> name, from the configuration database
 };
 
+// TFrPcTran ("ซื้อเงินสด"), the cash purchase: the receipt window on the cash
+// purchase's tables (the menu's PurchaseKind "C"), with no order and a typed vendor.
+class TFrPcTran : public TFrMrTran {
+    Q_OBJECT
+public:
+    using TFrMrTran::TFrMrTran;
+};
+
 } // namespace meridox

@@ -12,6 +12,11 @@ void registerReceiptWindows()
         w->setWindowClass(QStringLiteral("TFrMrTran"));
         return w;
     });
+    registerWindow(QStringLiteral("TFrPcTran"), [] {
+        auto* w = new TFrPcTran;
+        w->setWindowClass(QStringLiteral("TFrPcTran"));
+        return w;
+    });
 }
 
 } // namespace meridox

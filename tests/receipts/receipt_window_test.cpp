@@ -306,6 +306,57 @@ TEST_P(ReceiptWindowTest, AReceiptTakenFromAnOrderAndSavedFromTheKeyboard)
 }
 
 // A series numbered by hand keeps the cursor in the number field until a number is typed.
+TEST_P(ReceiptWindowTest, ACashPurchaseTypedAndSavedFromTheKeyboard)
+{
+    QList<DocPrintRequest> printed;
+    ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest& r) {
+        printed << r;
+        return true;
+    });
+    registerReceiptWindows();
+    std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrPcTran"))));
+    ModeFields mode;
+    mode.DocKind = S("P");
+    mode.DocPrefix = S("PC-P");
+    mode.PurchaseKind = S("C");
+    w->mode = mode;
+    w->FormShow();
+    w->resize(1366, 768);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    QApplication::processEvents();
+    // No order, no due date: the vendor is typed.
+    EXPECT_FALSE(w->PoHd->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->DueDate->isVisibleTo(w.get()));
+    ASSERT_EQ(focused(), w->MrNo);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focused(), w->FaGetVendor1->input());
+    type(S("V001"));
+    key(Qt::Key_Return);
+    for (int i = 0; i < 14 && !inGrid(*w); ++i)
+        key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    // The line by the own product code.
+    enterTo(*w, S("ProductCode"), 0);
+    type(S("P0001"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->receipt().lines().field(0, S("ProductCode")).asString(), S("P0001"))
+        << dialogs().all().join(u'|').toStdString();
+    enterTo(*w, S("Quantity"), 0);
+    type(S("3"));
+    key(Qt::Key_Return);
+    picture(*w, S("TFrPcTran-th"));
+    dialogs().clear();
+    key(Qt::Key_F10);
+    ASSERT_EQ(count(S("PcHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(count(S("MrHd")), 0);
+    EXPECT_EQ(value(S("SELECT SUM(Quantity) FROM PcDt")), 3.0);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].PrintCode, S("PC-P-NOPRICE"));
+    EXPECT_TRUE(printed[0].DocNo.startsWith(S("PC")));
+}
+
 TEST_P(ReceiptWindowTest, ASeriesNumberedByHandWaitsForTheTypedNumber)
 {
     sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'MR-01'"));
