@@ -122,15 +122,24 @@ PurchaseFooter buildPurchaseFooter(QWidget* parent, ui::DataSource* header, cons
     f.TaxAdjusted->setFocusPolicy(Qt::NoFocus);
     if (hooks.taxAdjusted)
         QObject::connect(f.TaxAdjusted, &QCheckBox::clicked, f.TaxAdjusted, hooks.taxAdjusted);
-    tg->addWidget(f.LbTaxAmt, 0, 0);
-    tg->addWidget(f.TaxAmt, 0, 1);
-    tg->addWidget(f.LbNoTaxAmt, 1, 0);
-    tg->addWidget(f.NoTaxAmt, 1, 1);
-    tg->addWidget(f.LbTaxTotal, 2, 0);
-    tg->addWidget(f.TaxTotal, 2, 1);
-    tg->addWidget(f.TaxAdjusted, 2, 2);
-    tg->addWidget(f.LbTotal, 3, 0);
-    tg->addWidget(f.Total, 3, 1);
+    int row = 0;
+    if (hooks.showDeposit) {
+        f.LbPrepaid = new QLabel(f.GbTotal);
+        f.LbPrepaid->setObjectName(S("LbPrepaid"));
+        f.PrepaidAmount = numberEdit(header, S("PrepaidAmount"), f.GbTotal);
+        readOnly(f.PrepaidAmount);
+        tg->addWidget(f.LbPrepaid, row, 0);
+        tg->addWidget(f.PrepaidAmount, row++, 1);
+    }
+    tg->addWidget(f.LbTaxAmt, row, 0);
+    tg->addWidget(f.TaxAmt, row++, 1);
+    tg->addWidget(f.LbNoTaxAmt, row, 0);
+    tg->addWidget(f.NoTaxAmt, row++, 1);
+    tg->addWidget(f.LbTaxTotal, row, 0);
+    tg->addWidget(f.TaxTotal, row, 1);
+    tg->addWidget(f.TaxAdjusted, row++, 2);
+    tg->addWidget(f.LbTotal, row, 0);
+    tg->addWidget(f.Total, row, 1);
     QFont big = f.Total->font();
     big.setBold(true);
     f.Total->setFont(big);

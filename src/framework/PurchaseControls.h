@@ -31,12 +31,16 @@ struct PurchaseFooter {
            *LbTaxTotal = nullptr, *LbTotal = nullptr;
     ui::DbEdit *DiscName[3] = {}, *DiscRate[3] = {}, *DiscAmt[3] = {};
     ui::DbEdit *DeliveryCost = nullptr, *TaxAmt = nullptr, *NoTaxAmt = nullptr, *TaxTotal = nullptr, *Total = nullptr;
+    // The deposit deducted (receipts and cash purchases only), read-only.
+    QLabel* LbPrepaid = nullptr;
+    ui::DbEdit* PrepaidAmount = nullptr;
     QCheckBox* TaxAdjusted = nullptr;
     QPushButton *BtDeleteLine = nullptr, *BtDisc = nullptr;
 };
 
 struct PurchaseFooterHooks {
     bool discountsEditable = true;                           // the receipt shows the order's, read-only
+    bool showDeposit = false;                                // the deposit deducted, above the totals
     std::function<void(const QString& column)> amountLeft;   // an amount edit was left with a new value
     std::function<void()> deleteLine;                        // the delete-line button
     std::function<void(bool shown)> showDiscount;            // the show-discount button held / let go

@@ -328,6 +328,7 @@ void TFrMrTran::build()
     // Footer (with prices only): bill discounts from the order, the line buttons, the totals.
     PurchaseFooterHooks hooks;
     hooks.discountsEditable = false;
+    hooks.showDeposit = true;
     hooks.amountLeft = [this](const QString& column) {
         m_receipt->headerChanged(column);
         refreshFooter();
@@ -552,6 +553,7 @@ void TFrMrTran::RefreshScreen()
     t(LbDiscName, "รายละเอียด", "Description");
     t(LbDiscRate, "ส่วนลด(%)", "Discount(%)");
     t(LbDiscAmt, "ส่วนลด", "Discount");
+    t(LbPrepaid, "หักมัดจำ", "Less Prepaid");
     t(LbTaxAmt, "มูลค่าสินค้ามีภาษี", "Product Tax");
     t(LbNoTaxAmt, "มูลค่าสินค้าไม่มีภาษี", "Product No Tax");
     t(LbTaxTotal, "ภาษีมูลค่าเพิ่ม", "Tax");
