@@ -53,4 +53,33 @@ void PurchaseDocument::fetchRate()
     binding().run([&](arithmetic::DocumentModel& m) { m_calc->MainCurrencyCloseUp(m.header, rate); });
 }
 
+void PurchaseDocument::headerChanged(const QString& column)
+{
+    const QString c = column.toUpper();
+    const bool withTotal = !m_headerChange.onlyWithTotal || headerValue(S("Total")).asFloat() > 0;
+    if (c == u"TAXCODE" || c == u"TAXRATE") {
+        const qint64 code = headerValue(S("TaxCode")).asInteger();
+        std::optional<double> rate;
+        if (code > 0)
+            rate = TDM::instance().GetTaxRate(static_cast<int>(code));
+        run(-1, [&](arithmetic::DocumentModel& m) {
+            m_calc->TaxCodeChange(m, static_cast<int>(code), rate);
+            if (!m_headerChange.onlyWithTotal || m.header.Total > 0)
+                m_calc->TaxCodeExit(m);
+        });
+    } else if (c == u"PRICE_IE") {
+        if (withTotal)
+            run(-1, [this](arithmetic::DocumentModel& m) { m_calc->PriceIEChange(m); });
+    } else if (c == u"TAXTOTAL") {
+        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->TaxTotalChange(m); });
+    } else if (c == u"DELIVERYCOST" && m_headerChange.deliveryCostExit) {
+        run(-1, [this](arithmetic::DocumentModel& m) { m_calc->DeliveryCostExit(m); });
+    } else if (c == u"CURRENCYID") {
+        fetchRate();
+        calculateAll();
+    } else {
+        calculateAll();
+    }
+}
+
 } // namespace meridox::document

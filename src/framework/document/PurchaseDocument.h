@@ -24,6 +24,9 @@ public:
     void setLineTotal(int row, double total);
     // The rate of the document's currency as it stands today (the main currency: 1).
     void fetchRate();
+    // A header value the arithmetic answers was changed and left (VAT code,
+    // Price_IE, hand-typed VAT, delivery cost, currency, bill discounts).
+    void headerChanged(const QString& column);
 
 protected:
     // The kind's calculator; a document class sets it in its constructor.
@@ -31,6 +34,13 @@ protected:
     const arithmetic::DocumentCalculator& calc() const { return *m_calc; }
     // Runs `f` on the document's model with `row` as the current line (-1: as it is).
     void run(int row, const std::function<void(arithmetic::DocumentModel&)>& f);
+
+    // Where the kinds differ on a changed header value (set by a document class).
+    struct HeaderChangeRule {
+        bool onlyWithTotal = false;    // VAT code and Price_IE recalculate only a document with a Total
+        bool deliveryCostExit = true;  // a typed delivery cost is checked and spread at once
+    };
+    HeaderChangeRule m_headerChange;
 
 private:
     std::unique_ptr<arithmetic::DocumentCalculator> m_calc;

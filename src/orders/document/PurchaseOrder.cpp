@@ -470,32 +470,6 @@ QStringList PurchaseOrder::openMessages() const
 // ---------------------------------------------------------------------------
 // Header.
 
-void PurchaseOrder::headerChanged(const QString& column)
-{
-    const QString c = column.toUpper();
-    if (c == u"TAXCODE" || c == u"TAXRATE") {
-        const qint64 code = headerValue(S("TaxCode")).asInteger();
-        std::optional<double> rate;
-        if (code > 0)
-            rate = TDM::instance().GetTaxRate(static_cast<int>(code));
-        run(-1, [&](arithmetic::DocumentModel& m) {
-            calc().TaxCodeChange(m, static_cast<int>(code), rate);
-            calc().TaxCodeExit(m);
-        });
-    } else if (c == u"PRICE_IE") {
-        run(-1, [this](arithmetic::DocumentModel& m) { calc().PriceIEChange(m); });
-    } else if (c == u"TAXTOTAL") {
-        run(-1, [this](arithmetic::DocumentModel& m) { calc().TaxTotalChange(m); });
-    } else if (c == u"DELIVERYCOST") {
-        run(-1, [this](arithmetic::DocumentModel& m) { calc().DeliveryCostExit(m); });
-    } else if (c == u"CURRENCYID") {
-        fetchRate();
-        calculateAll();
-    } else {
-        calculateAll();
-    }
-}
-
 void PurchaseOrder::setVendor(qint64 vendorId, std::optional<qint64> previous)
 {
     const qint64 before = previous.value_or(vendor());

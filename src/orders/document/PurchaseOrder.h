@@ -105,9 +105,6 @@ public:
     // and the ship date: the order date without a vendor, the vendor's
     // lead-time date when the date changed.
     void dateLeft(bool changed);
-    // A header value the arithmetic answers was changed and left (VAT code,
-    // Price_IE, hand-typed VAT, delivery cost, currency, bill discounts).
-    void headerChanged(const QString& column);
     // The receiving warehouse of the vendor's replenishment type (GetDefaultWH);
     // empty, after telling the user, when that warehouse does not exist.
     std::optional<std::pair<qint64, QString>> defaultWarehouse(bool tell = true);

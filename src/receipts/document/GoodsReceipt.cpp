@@ -335,6 +335,10 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
     : document::PurchaseDocument(db, receiptKind(mode)), m_mode(std::move(mode))
 {
     setCalculator(makeCalculator());
+    // VAT code and Price_IE recalculate a receipt only once it has a Total;
+    // its delivery cost is spread at save.
+    m_headerChange.onlyWithTotal = true;
+    m_headerChange.deliveryCostExit = false;
     document::DocumentKind& k = mutableKind();
     k.onNew = [this](document::Document&) { defaults(); };
 
@@ -349,7 +353,10 @@ GoodsReceipt::GoodsReceipt(db::Database& db, ReceiptMode mode)
             return Refusal{}; // the credit check told the user itself
         return std::nullopt;
     });
-    k.saveRecheck.push_back([this](document::WriteContext& ctx) { readStoredImage(ctx); });
+    k.saveRecheck.push_back([this](document::WriteContext& ctx) {
+        readStoredImage(ctx);
+        prepareSerials();
+    });
     k.beforeHeaderWrite.push_back([this](document::WriteContext&) {
         DataSet& hd = header();
         db::UpdateBatch batch(hd);
@@ -673,32 +680,6 @@ bool GoodsReceipt::projectChosen(qint64 projectId)
     }
     header().setField(S("Project"), projectId);
     return true;
-}
-
-void GoodsReceipt::headerChanged(const QString& column)
-{
-    const QString c = column.toUpper();
-    if (c == u"TAXCODE" || c == u"TAXRATE") {
-        const qint64 code = headerValue(S("TaxCode")).asInteger();
-        std::optional<double> rate;
-        if (code > 0)
-            rate = TDM::instance().GetTaxRate(static_cast<int>(code));
-        run(-1, [&](arithmetic::DocumentModel& m) {
-            calc().TaxCodeChange(m, static_cast<int>(code), rate);
-            if (m.header.Total > 0)
-                calc().TaxCodeExit(m);
-        });
-    } else if (c == u"PRICE_IE") {
-        if (headerValue(S("Total")).asFloat() > 0)
-            run(-1, [this](arithmetic::DocumentModel& m) { calc().PriceIEChange(m); });
-    } else if (c == u"TAXTOTAL") {
-        run(-1, [this](arithmetic::DocumentModel& m) { calc().TaxTotalChange(m); });
-    } else if (c == u"CURRENCYID") {
-        fetchRate();
-        calculateAll();
-    } else {
-        calculateAll();
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1436,16 +1417,22 @@ struct GoodsReceipt::SerialStatements {
 // What the stored receipt held of each order line, read inside the
 // transaction before anything is rewritten (the version check has shown it
 // is what the user opened).
-void GoodsReceipt::readStoredImage(document::WriteContext& ctx)
+// A save's serial statements and the serial rows of its serial products (a
+// delete needs neither).
+void GoodsReceipt::prepareSerials()
 {
-    m_storedByOrderLine.clear();
-    m_storedSerials.clear();
     m_serials = std::make_unique<SerialStatements>(database(), n().line);
     QSet<qint64> serialProducts;
     for (int r = 0; r < lines().recordCount(); ++r)
         if (lines().field(r, S("UseSerial")).isYes())
             serialProducts.insert(lines().field(r, S("Product")).asInteger());
     m_serials->load(database(), serialProducts);
+}
+
+void GoodsReceipt::readStoredImage(document::WriteContext& ctx)
+{
+    m_storedByOrderLine.clear();
+    m_storedSerials.clear();
     m_stockBefore = std::make_unique<StockImage>();
     if (ctx.isNew)
         return;

@@ -136,8 +136,6 @@ public:
     bool checkReportDate();
     // A header project chosen: a closed one is refused on a new receipt.
     bool projectChosen(qint64 projectId);
-    // A header value the arithmetic answers was changed (VAT code, Price_IE, delivery cost ...).
-    void headerChanged(const QString& column);
 
     // ---- the order
     // Takes the order's open lines in place of the receipt's lines, with its
@@ -195,6 +193,7 @@ private:
     bool kwtCustomerUser() const;
     // Inside the transaction.
     void readStoredImage(document::WriteContext& ctx);
+    void prepareSerials();
     void stampLine(document::WriteContext& ctx, int row);
     void writeSerial(document::WriteContext& ctx, int row);
     void releaseSerials(document::WriteContext& ctx);
