@@ -1,5 +1,6 @@
 #include "framework/PurchaseControls.h"
 
+#include "framework/DocumentWindow.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 
@@ -25,9 +26,10 @@ ui::DbEdit* numberEdit(ui::DataSource* source, const QString& field, QWidget* pa
     return e;
 }
 
-PurchaseFooter buildPurchaseFooter(QWidget* parent, ui::DataSource* header, const PurchaseFooterHooks& hooks)
+PurchaseFooter buildPurchaseFooter(QWidget* parent, DocumentWindow* document, const PurchaseFooterHooks& hooks)
 {
     PurchaseFooter f;
+    ui::DataSource* header = document->header();
     // An amount left with a value other than the one it was entered with.
     const auto watch = [&](ui::DbEdit* e) {
         QObject::connect(e, &ui::DbEdit::exited, e, [e, header, hook = hooks.amountLeft](const QVariant& old) {
@@ -120,8 +122,9 @@ PurchaseFooter buildPurchaseFooter(QWidget* parent, ui::DataSource* header, cons
     f.TaxAdjusted = new QCheckBox(f.GbTotal);
     f.TaxAdjusted->setObjectName(S("TaxAdjusted"));
     f.TaxAdjusted->setFocusPolicy(Qt::NoFocus);
-    if (hooks.taxAdjusted)
-        QObject::connect(f.TaxAdjusted, &QCheckBox::clicked, f.TaxAdjusted, hooks.taxAdjusted);
+    QObject::connect(f.TaxAdjusted, &QCheckBox::clicked, f.TaxAdjusted, [document] {
+        document->calculate([document](arithmetic::DocumentModel& m) { document->calculator()->TaxAdjustedClick(m); });
+    });
     int row = 0;
     if (hooks.showDeposit) {
         f.LbPrepaid = new QLabel(f.GbTotal);

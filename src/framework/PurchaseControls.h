@@ -14,6 +14,7 @@ class QPushButton;
 class QWidget;
 
 namespace meridox {
+class DocumentWindow;
 namespace ui {
 class DataSource;
 class DbEdit;
@@ -44,9 +45,10 @@ struct PurchaseFooterHooks {
     std::function<void(const QString& column)> amountLeft;   // an amount edit was left with a new value
     std::function<void()> deleteLine;                        // the delete-line button
     std::function<void(bool shown)> showDiscount;            // the show-discount button held / let go
-    std::function<void()> taxAdjusted;                       // the hand-adjusted VAT box clicked
 };
 
-PurchaseFooter buildPurchaseFooter(QWidget* parent, ui::DataSource* header, const PurchaseFooterHooks& hooks);
+// The footer over the document window's header; the hand-adjusted VAT box
+// runs the window's calculator itself.
+PurchaseFooter buildPurchaseFooter(QWidget* parent, DocumentWindow* document, const PurchaseFooterHooks& hooks);
 
 } // namespace meridox

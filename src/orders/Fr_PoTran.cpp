@@ -347,11 +347,7 @@ void TFrPoTran::build()
         m_showDiscAmt = shown;
         SetDgDtColumn();
     };
-    hooks.taxAdjusted = [this] {
-        dwCalculate(
-            [](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
-    };
-    static_cast<PurchaseFooter&>(*this) = buildPurchaseFooter(m_client, DHd, hooks);
+    static_cast<PurchaseFooter&>(*this) = buildPurchaseFooter(m_client, dw, hooks);
     main->addWidget(PnFooter);
 
     // Line pop-ups.

@@ -338,11 +338,7 @@ void TFrMrTran::build()
         m_showDiscAmt = shown;
         SetDgDtColumn();
     };
-    hooks.taxAdjusted = [this] {
-        dwCalculate(
-            [](const arithmetic::DocumentCalculator& c, arithmetic::DocumentModel& m) { c.TaxAdjustedClick(m); });
-    };
-    static_cast<PurchaseFooter&>(*this) = buildPurchaseFooter(m_client, DHd, hooks);
+    static_cast<PurchaseFooter&>(*this) = buildPurchaseFooter(m_client, dw, hooks);
     main->addWidget(PnFooter);
 
     // Line pop-ups.
@@ -523,12 +519,6 @@ void TFrMrTran::build()
     m_ready = true;
 }
 
-void TFrMrTran::dwCalculate(
-    const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f)
-{
-    DocumentWindow* dw = documentWindow();
-    dw->calculate([&](arithmetic::DocumentModel& m) { f(*dw->calculator(), m); });
-}
 
 void TFrMrTran::RefreshScreen()
 {

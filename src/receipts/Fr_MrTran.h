@@ -115,7 +115,6 @@ private:
     void showStock();
     void fillSubTypes();
     int currentRow() const;
-    void dwCalculate(const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f);
 
     receipts::GoodsReceipt* m_receipt = nullptr;
     bool m_built = false;
