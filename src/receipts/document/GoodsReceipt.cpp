@@ -434,14 +434,24 @@ void GoodsReceipt::copyToMaster(document::WriteContext& ctx)
     proc.exec();
 }
 
+VoucherTables voucherTablesOf(const ReceiptNames& n)
+{
+    return {n.header, n.line, n.header, n.number, n.date, n.book, n.onCredit};
+}
+
+PostingTables postingTablesOf(const ReceiptNames& n)
+{
+    return {n.header, n.line, n.header, n.date, n.onCredit};
+}
+
 VoucherTables GoodsReceipt::voucherTables() const
 {
-    return {n().header, n().line, n().header, n().number, n().date, n().book, n().onCredit};
+    return voucherTablesOf(n());
 }
 
 PostingTables GoodsReceipt::postingTables() const
 {
-    return {n().header, n().line, n().header, n().date, n().onCredit};
+    return postingTablesOf(n());
 }
 
 std::unique_ptr<arithmetic::DocumentCalculator> GoodsReceipt::makeCalculator() const

@@ -36,6 +36,9 @@ struct ReceiptNames {
     bool onCredit;         // a receipt on credit: order, due date, paid state, the vendor owed
 };
 const ReceiptNames& receiptNames(const QString& purchaseKind);
+// Where a kind's postings and ledger voucher read the document.
+PostingTables postingTablesOf(const ReceiptNames& names);
+VoucherTables voucherTablesOf(const ReceiptNames& names);
 
 // How the menu opened the receipt window.
 struct ReceiptMode {

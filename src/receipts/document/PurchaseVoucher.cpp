@@ -31,16 +31,30 @@ Account purchaseAccount(db::Database& db, const QString& role)
     return {q.field(S("AccountCode")).asString().trimmed(), q.field(S("AccountName")).asString().trimmed()};
 }
 
-void makePurchaseVoucher(db::Database& db, const VoucherTables& t, qint64 id)
+namespace {
+
+// The voucher of a stored document before it is written: its number, date
+// and remark, and its lines by account.
+struct Draft {
+    bool found = false;
+    QString number;
+    db::Value date, remark;
+    std::vector<VoucherLine> lines;
+};
+
+Draft draft(db::Database& db, const VoucherTables& t, qint64 id)
 {
+    Draft v;
     Query hd(db, S("SELECT %1 AS DocNo, %2 AS DocDate, COALESCE(Total, 0) AS Total, COALESCE(TaxTotal, 0) AS TaxTotal, "
                    "COALESCE(Rate, 1) AS Rate, Remark FROM %3 WHERE Id = :Id")
                      .arg(t.number, t.date, t.header));
     hd.bind(S("Id"), id).open();
     if (hd.isEmpty())
-        return;
-    const QString no = hd.field(S("DocNo")).asString().trimmed();
-    TDM::instance().DelGL(id, no);
+        return v;
+    v.found = true;
+    v.number = hd.field(S("DocNo")).asString().trimmed();
+    v.date = hd.field(S("DocDate"));
+    v.remark = hd.field(S("Remark"));
     const double rate = hd.field(S("Rate")).asFloat() > 0 ? hd.field(S("Rate")).asFloat() : 1.0;
 
     // What the lines carry, by goods and by expense.
@@ -85,31 +99,49 @@ void makePurchaseVoucher(db::Database& db, const VoucherTables& t, qint64 id)
         entries[1].debit += entries[0].debit;
         entries[0].debit = 0;
     }
+    for (const Entry& e : entries) {
+        if (e.debit == 0 && e.credit == 0)
+            continue;
+        const Account a = purchaseAccount(db, e.role);
+        v.lines.push_back({a.code, a.name, e.debit, e.credit});
+    }
+    return v;
+}
 
+} // namespace
+
+std::vector<VoucherLine> purchaseVoucherLines(db::Database& db, const VoucherTables& t, qint64 id)
+{
+    return draft(db, t, id).lines;
+}
+
+void makePurchaseVoucher(db::Database& db, const VoucherTables& t, qint64 id)
+{
+    const Draft v = draft(db, t, id);
+    if (!v.found)
+        return;
+    TDM::instance().DelGL(id, v.number);
     Query(db, S("INSERT INTO glhd (glfromdocid, glfromdocno, glno, gldate, glbook, remark) "
                 "VALUES (:Id, :No, :No, :Date, :Book, :Remark)"))
         .bind(S("Id"), id)
-        .bind(S("No"), no)
-        .bind(S("Date"), hd.field(S("DocDate")).asDate())
+        .bind(S("No"), v.number)
+        .bind(S("Date"), v.date.asDate())
         .bind(S("Book"), t.book)
-        .bind(S("Remark"), hd.field(S("Remark")).variant())
+        .bind(S("Remark"), v.remark.variant())
         .exec();
     const qint64 voucher =
         Query(db, S("SELECT MAX(id) AS Id FROM glhd WHERE glfromdocid = :Id AND TRIM(glfromdocno) = :No"))
             .bind(S("Id"), id)
-            .bind(S("No"), no)
+            .bind(S("No"), v.number)
             .open()
             .field(S("Id"))
             .asInteger();
     Query line(db, S("INSERT INTO gldt (glhd, glrecno, accountcode, accountname, debit, credit, remark) "
                      "VALUES (:Hd, :Rec, :Code, :Name, :Dr, :Cr, :Remark)"));
     int rec = 0;
-    for (const Entry& e : entries) {
-        if (e.debit == 0 && e.credit == 0)
-            continue;
-        const Account a = purchaseAccount(db, e.role);
-        line.bind(S("Hd"), voucher).bind(S("Rec"), ++rec).bind(S("Code"), a.code).bind(S("Name"), a.name);
-        line.bind(S("Dr"), e.debit / 100.0).bind(S("Cr"), e.credit / 100.0).bind(S("Remark"), no).exec();
+    for (const VoucherLine& l : v.lines) {
+        line.bind(S("Hd"), voucher).bind(S("Rec"), ++rec).bind(S("Code"), l.code).bind(S("Name"), l.name);
+        line.bind(S("Dr"), l.debit / 100.0).bind(S("Cr"), l.credit / 100.0).bind(S("Remark"), v.number).exec();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <vector>
 
 namespace meridox::receipts {
 
@@ -33,6 +34,15 @@ struct Account {
     QString code, name;
 };
 Account purchaseAccount(db::Database& db, const QString& role);
+
+// A line of a voucher, in satang.
+struct VoucherLine {
+    QString code, name;
+    qint64 debit = 0, credit = 0;
+};
+// The lines the voucher of document `id` has as the document stands (none
+// when there is no such document).
+std::vector<VoucherLine> purchaseVoucherLines(db::Database& db, const VoucherTables& tables, qint64 id);
 
 // Replaces the voucher of document `id` by one for the document as stored
 // (the one it had is removed with TDM::DelGL, as a delete removes it).

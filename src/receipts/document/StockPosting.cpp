@@ -67,9 +67,10 @@ void postStock(db::Database& db, const StockImage& before, const StockImage& aft
 {
     const auto products = difference(before.products, after.products);
     if (!products.empty()) {
-        Query up(db, S("INSERT INTO ProductOnHand (product, warehouse, balanceyear, quantity) VALUES (:P, :W, :Y, :Q) "
-                       "ON CONFLICT (product, warehouse, balanceyear) "
-                       "DO UPDATE SET quantity = COALESCE(ProductOnHand.quantity, 0) + excluded.quantity"));
+        Query up(db, S("INSERT INTO ProductOnHand (product, warehouse, balanceyear, quantity, purchasequantity) "
+                       "VALUES (:P, :W, :Y, :Q, :Q) ON CONFLICT (product, warehouse, balanceyear) "
+                       "DO UPDATE SET quantity = COALESCE(ProductOnHand.quantity, 0) + excluded.quantity, "
+                       "purchasequantity = COALESCE(ProductOnHand.purchasequantity, 0) + excluded.quantity"));
         for (const auto& [key, quantity] : products) {
             const auto& [product, warehouse, year] = key;
             up.bind(S("P"), product).bind(S("W"), warehouse).bind(S("Y"), year).bind(S("Q"), quantity).exec();
@@ -77,9 +78,10 @@ void postStock(db::Database& db, const StockImage& before, const StockImage& aft
     }
     const auto lots = difference(before.lots, after.lots);
     if (!lots.empty()) {
-        Query up(db, S("INSERT INTO LotOnHand (Product, LotNo, Warehouse, BalanceYear, Quantity) VALUES (:P, :L, :W, :Y, :Q) "
-                       "ON CONFLICT (Product, LotNo, Warehouse, BalanceYear) "
-                       "DO UPDATE SET Quantity = COALESCE(LotOnHand.Quantity, 0) + excluded.Quantity"));
+        Query up(db, S("INSERT INTO LotOnHand (Product, LotNo, Warehouse, BalanceYear, Quantity, PurchaseQuantity) "
+                       "VALUES (:P, :L, :W, :Y, :Q, :Q) ON CONFLICT (Product, LotNo, Warehouse, BalanceYear) "
+                       "DO UPDATE SET Quantity = COALESCE(LotOnHand.Quantity, 0) + excluded.Quantity, "
+                       "PurchaseQuantity = COALESCE(LotOnHand.PurchaseQuantity, 0) + excluded.Quantity"));
         for (const auto& [key, quantity] : lots) {
             const auto& [product, lot, warehouse, year] = key;
             up.bind(S("P"), product).bind(S("L"), lot).bind(S("W"), warehouse).bind(S("Y"), year);
@@ -91,10 +93,11 @@ void postStock(db::Database& db, const StockImage& before, const StockImage& aft
         // The balance rows of a vendor and year are summed by whoever reads
         // them, so a second row made by a concurrent first posting is harmless.
         Query add(db, S("UPDATE VendorBalance SET Balance = COALESCE(Balance, 0) + :A, "
-                        "MainCurrencyAmount = COALESCE(MainCurrencyAmount, 0) + :A "
+                        "MainCurrencyAmount = COALESCE(MainCurrencyAmount, 0) + :A, "
+                        "PurchaseAmount = COALESCE(PurchaseAmount, 0) + :A "
                         "WHERE Id = (SELECT MIN(Id) FROM VendorBalance WHERE Vendor = :V AND BalanceYear = :Y)"));
         Query make(db, S("INSERT INTO VendorBalance (Vendor, BalanceYear, Balance, ChqDue, ChqRtd, CurrencyId, "
-                         "MainCurrencyAmount) VALUES (:V, :Y, :A, 0, 0, :C, :A)"));
+                         "MainCurrencyAmount, PurchaseAmount) VALUES (:V, :Y, :A, 0, 0, :C, :A, :A)"));
         for (const auto& [key, amount] : payable) {
             const auto& [vendor, year] = key;
             if (add.bind(S("A"), amount).bind(S("V"), vendor).bind(S("Y"), year).exec() == 0) {
@@ -119,6 +122,36 @@ double movingAverage(const std::vector<CostStep>& steps)
     return average;
 }
 
+std::map<qint64, double> replayMovingCost(db::Database& db, const QList<qint64>& products)
+{
+    QString only;
+    if (!products.isEmpty()) {
+        QStringList ids;
+        for (qint64 p : products)
+            ids << QString::number(p);
+        only = S(" AND d.Product IN (%1)").arg(ids.join(u','));
+    }
+    // Both purchase documents, live ones only, in date order.
+    const QString lineSql = QStringLiteral(
+        "SELECT d.Product, h.%1 AS DocDate, %2 AS Kind, d.Id, d.Quantity * d.Fraction AS Pieces, "
+        "(COALESCE(d.Cost, 0) + COALESCE(d.DeliveryCost, 0) + COALESCE(d.Laotax, 0) + COALESCE(d.ExciseTax, 0)) "
+        "* COALESCE(h.Rate, 1) AS Value FROM %3 d JOIN %4 h ON h.Id = d.%4 "
+        "WHERE COALESCE(h.DelFlag, 'N') <> 'Y' AND d.Product > 0%5");
+    Query q(db, lineSql.arg(S("MrDate"), S("1"), S("MrDt"), S("MrHd"), only) + S(" UNION ALL ") +
+                    lineSql.arg(S("PcDate"), S("2"), S("PcDt"), S("PcHd"), only) + S(" ORDER BY 1, 2, 3, 4"));
+    q.open();
+    std::map<qint64, double> costs;
+    int r = 0;
+    while (r < q.recordCount()) {
+        const qint64 product = q.field(r, S("Product")).asInteger();
+        std::vector<CostStep> steps;
+        for (; r < q.recordCount() && q.field(r, S("Product")).asInteger() == product; ++r)
+            steps.push_back({q.field(r, S("Pieces")).asFloat(), q.field(r, S("Value")).asFloat()});
+        costs[product] = movingAverage(steps);
+    }
+    return costs;
+}
+
 void postMovingCost(db::Database& db, const StockImage& before, const StockImage& after)
 {
     QList<qint64> products;
@@ -129,31 +162,12 @@ void postMovingCost(db::Database& db, const StockImage& before, const StockImage
     if (products.isEmpty())
         return;
     std::sort(products.begin(), products.end());
-    QStringList ids;
-    for (qint64 p : products)
-        ids << QString::number(p);
-    // Both purchase documents, live ones only, in date order.
-    const QString lineSql = QStringLiteral(
-        "SELECT d.Product, h.%1 AS DocDate, %2 AS Kind, d.Id, d.Quantity * d.Fraction AS Pieces, "
-        "(COALESCE(d.Cost, 0) + COALESCE(d.DeliveryCost, 0) + COALESCE(d.Laotax, 0) + COALESCE(d.ExciseTax, 0)) "
-        "* COALESCE(h.Rate, 1) AS Value FROM %3 d JOIN %4 h ON h.Id = d.%4 "
-        "WHERE COALESCE(h.DelFlag, 'N') <> 'Y' AND d.Product IN (%5)");
-    Query q(db, lineSql.arg(S("MrDate"), S("1"), S("MrDt"), S("MrHd"), ids.join(u',')) + S(" UNION ALL ") +
-                    lineSql.arg(S("PcDate"), S("2"), S("PcDt"), S("PcHd"), ids.join(u',')) +
-                    S(" ORDER BY 1, 2, 3, 4"));
-    q.open();
     // Only products some live purchase still holds are written: one whose
     // last receipt was deleted keeps the cost it had (an opening cost from
     // elsewhere is not wiped out).
     Query write(db, S("UPDATE Product SET CostMoving = :C WHERE Id = :Id"));
-    int r = 0;
-    while (r < q.recordCount()) {
-        const qint64 product = q.field(r, S("Product")).asInteger();
-        std::vector<CostStep> steps;
-        for (; r < q.recordCount() && q.field(r, S("Product")).asInteger() == product; ++r)
-            steps.push_back({q.field(r, S("Pieces")).asFloat(), q.field(r, S("Value")).asFloat()});
-        write.bind(S("C"), movingAverage(steps)).bind(S("Id"), product).exec();
-    }
+    for (const auto& [product, cost] : replayMovingCost(db, products))
+        write.bind(S("C"), cost).bind(S("Id"), product).exec();
 }
 
 } // namespace meridox::receipts

@@ -8,6 +8,7 @@
 // lines do not. A rollback undoes all of it with the document.
 #include "platform/db/Database.h"
 
+#include <QList>
 #include <QString>
 #include <map>
 #include <vector>
@@ -43,6 +44,9 @@ void postStock(db::Database& db, const StockImage& before, const StockImage& aft
 // each line adds its pieces (quantity x fraction) at its cost basis, its
 // cost share plus its delivery cost, Laotax and excise tax, times the rate.
 void postMovingCost(db::Database& db, const StockImage& before, const StockImage& after);
+// The moving-average cost of `products` (every purchased product when
+// empty) replayed from the live purchases, by product id.
+std::map<qint64, double> replayMovingCost(db::Database& db, const QList<qint64>& products = {});
 
 // The moving average of a product from its purchases in date order: pieces
 // and their value (main currency), as a pure step for the tests.

@@ -136,6 +136,13 @@ UpgradeScript sqlUpdate()
     s.push_back(createTable({"PurchaseAccountMap",
                              {id(), text("Role", 20, true), text("AccountCode", 30), text("AccountName", 255)},
                              {uniqueKey({"Role"})}}));
+    // The part of each stock and payable balance that this module's
+    // purchases posted, moved by the same statements as the balance: opening
+    // balances and other modules share the balance, so only this part can be
+    // recomputed from the purchase documents and checked.
+    s.push_back(addColumn("ProductOnHand", withDefault(number("purchasequantity"), "0")));
+    s.push_back(addColumn("LotOnHand", withDefault(number("PurchaseQuantity"), "0")));
+    s.push_back(addColumn("VendorBalance", withDefault(number("PurchaseAmount"), "0")));
 
     return {"SQLUpdate", std::move(s)};
 }

@@ -2,9 +2,14 @@
 //   meridox-server demo TARGET    configuration database and the company DEMO
 //   meridox-server large TARGET   the company LARGE for benchmarks
 //   meridox-server forms FOLDER   the printed forms, into a working directory
+//   meridox-server check TARGET COMPANY
+//                                 the purchases' postings against their documents
 // TARGET is a directory or a PostgreSQL connection string, as in Server.Dat.
 #include "platform/db/Database.h"
 #include "platform/os/Errors.h"
+#include "receipts/document/PostingCheck.h"
+#include "server/Installer.h"
+#include "server/schema/Schema.h"
 #include "server/demo/Demo.h"
 #include "server/demo/Forms.h"
 #include "server/procedures/Procedures.h"
@@ -16,6 +21,7 @@ namespace {
 
 const char* const Usage = "usage: meridox-server demo|large TARGET\n"
                           "       meridox-server forms FOLDER\n"
+                          "       meridox-server check TARGET COMPANY\n"
                           "\n"
                           "  demo    creates the configuration database VANTEL_CONFIG and the demo company DEMO\n"
                           "  large   creates the company LARGE (100,000 products) for the benchmarks,\n"
@@ -23,6 +29,13 @@ const char* const Usage = "usage: meridox-server demo|large TARGET\n"
                           "  forms   writes the printed forms of the demo's SystemForm rows into the working\n"
                           "          directory FOLDER (its forms folder, and Form_GLAuto.frf); files already\n"
                           "          there are kept\n"
+                          "  check   recomputes from the receipts and cash purchases of the company database\n"
+                          "          COMPANY what their saves keep elsewhere, and prints every figure that\n"
+                          "          differs: the purchases' part of stock (by warehouse and by lot) and of what\n"
+                          "          is owed to each vendor, moving-average costs, ledger vouchers, the order\n"
+                          "          lines' received quantities and serial pieces on hand. Writes nothing but\n"
+                          "          the company's pending upgrades. Exit status 0 when everything agrees,\n"
+                          "          1 when something differs, 3 when the check could not be made\n"
                           "\n"
                           "  TARGET  where the databases go, written as the first line of Server.Dat:\n"
                           "          a folder (or sqlite:FOLDER) for the embedded server, one file per database;\n"
@@ -32,6 +45,36 @@ const char* const Usage = "usage: meridox-server demo|large TARGET\n"
                           "\n"
                           "  MERIDOX_SERVER_TIME (ISO date-time) makes the company for that working date:\n"
                           "  its run year, numbering series and accounting periods follow it.\n";
+
+int check(const meridox::db::ServerName& target, const QString& company)
+{
+    using namespace meridox;
+    try {
+        if (!db::Database::exists(target, company)) {
+            std::fprintf(stderr, "meridox-server: there is no company database %s on %s\n", qPrintable(company),
+                         qPrintable(target.describe()));
+            return 3;
+        }
+        db::Database& db = db::Database::open(QStringLiteral("check"), target, company);
+        server::upgradeAtStart(db, schema::companyUpgrades());
+        const std::vector<receipts::PostingDifference> differences = receipts::checkPostings(db);
+        for (const auto& d : differences)
+            std::printf("%-8s %s: stored %s, documents say %s\n", qPrintable(d.area), qPrintable(d.subject),
+                        qPrintable(d.stored), qPrintable(d.expected));
+        if (differences.empty())
+            std::printf("meridox-server: %s on %s: stock, amounts owed, costs, vouchers, orders and serials agree "
+                        "with the purchase documents\n",
+                        qPrintable(company), qPrintable(target.describe()));
+        else
+            std::printf("meridox-server: %s on %s: %d difference(s)\n", qPrintable(company),
+                        qPrintable(target.describe()), static_cast<int>(differences.size()));
+        db::Database::closeAll();
+        return differences.empty() ? 0 : 1;
+    } catch (const Error& e) {
+        std::fprintf(stderr, "meridox-server: %s\n", qPrintable(e.message()));
+        return 3;
+    }
+}
 
 } // namespace
 
@@ -44,13 +87,15 @@ int main(int argc, char** argv)
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (args.size() != 3
-        || (args[1] != QLatin1String("demo") && args[1] != QLatin1String("large")
+    if ((args.size() != 3 && !(args.size() == 4 && args[1] == QLatin1String("check")))
+        || (args[1] != QLatin1String("check") && args[1] != QLatin1String("demo") && args[1] != QLatin1String("large")
             && args[1] != QLatin1String("forms"))) {
         std::fputs(Usage, stderr);
         return 2;
     }
     using namespace meridox;
+    if (args.size() == 4 && args[1] == QLatin1String("check"))
+        return check(db::ServerName::parse(args[2]), args[3]);
     if (args[1] == QLatin1String("forms")) {
         try {
             const int n = server::installForms(QStringLiteral(":/forms"), args[2]);
