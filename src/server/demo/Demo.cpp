@@ -1068,7 +1068,8 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
             const QVariant rq = lastId(db);
             QVariant po;
             if (state != u"new") {
-                const QString clear = state == u"part" ? S("P") : state == u"done" ? S("Y") : S("N");
+                // Received only by the demo's receipts, made afterwards through
+                // the receipt's own save (seedDemoReceipts), so every posting holds.
                 insertRow(db, S("PoHd"),
                           {{S("DelFlag"), state == u"cancelled" ? S("Y") : S("N")},
                            {S("PoType"), S("P")},
@@ -1088,7 +1089,7 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
                            {S("TaxCal"), vat},
                            {S("TaxTotal"), vat},
                            {S("Total"), net + vat},
-                           {S("Clear"), clear},
+                           {S("Clear"), S("N")},
                            {S("Posted"), S("N")},
                            {S("Imported"), S("N")},
                            {S("PaidType"), S("T")},
@@ -1135,7 +1136,6 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
                 // A cancelled order keeps its header; its lines are gone.
                 if (!ordered)
                     continue;
-                const double received = state == u"done" ? qty : state == u"part" && rec <= 2 ? qty / 2 : 0;
                 insertRow(db, S("PoDt"),
                           {{S("PoHd"), po},
                            {S("PoRecNo"), rec},
@@ -1151,9 +1151,9 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
                            {S("Total"), qty * price},
                            {S("ShipDate"), date.addDays(7)},
                            {S("Warehouse"), wh},
-                           {S("Received"), received},
-                           {S("BackOrder"), qty - received},
-                           {S("Clear"), received >= qty ? S("Y") : S("N")},
+                           {S("Received"), 0.0},
+                           {S("BackOrder"), qty},
+                           {S("Clear"), S("N")},
                            {S("PoRQDt"), rqLine}});
             }
         }

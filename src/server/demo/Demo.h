@@ -42,9 +42,10 @@ void seedDemoCompany(db::Database& company, QDate today);
 
 // Adds to the demo company DEMO what a buyer finds on the first day: the
 // receiving warehouses of direct and distribution-centre deliveries, approved
-// requisitions (one still to order), and purchase orders in each state:
-// open, partly received, received and cancelled. The tool's demo command
-// runs it after createDemoServer; test servers start without documents.
+// requisitions (one still to order), and purchase orders: open ones
+// (POyy00000002 and 3 are then received in part and in full by the tool's
+// seedDemoReceipts) and a cancelled one. The tool's demo command runs it
+// after createDemoServer; test servers start without documents.
 void seedDemoOrders(const db::ServerName& server, QDate today = QDate::currentDate());
 
 // Gathers the planner's statistics, so look-ups use their indexes from the first query.

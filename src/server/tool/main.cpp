@@ -7,6 +7,7 @@
 // TARGET is a directory or a PostgreSQL connection string, as in Server.Dat.
 #include "platform/db/Database.h"
 #include "platform/os/Errors.h"
+#include "receipts/document/DemoReceipts.h"
 #include "receipts/document/PostingCheck.h"
 #include "server/Installer.h"
 #include "server/schema/Schema.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
                 db::Database::open(QStringLiteral("demo-documents"), target, QStringLiteral("DEMO")), today);
             db::Database::close(QStringLiteral("demo-documents"));
             server::seedDemoOrders(target, today);
+            receipts::seedDemoReceipts(target, today);
         } else
             server::createLargeCompany(target, 100000, 2000, 20, today);
         std::printf("meridox-server: %s company created on %s for %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",

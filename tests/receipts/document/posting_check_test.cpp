@@ -3,7 +3,9 @@
 // of damage, and it finds none after a writer was killed at random moments.
 #include "ReceiptFixture.h"
 #include "platform/db/Transaction.h"
+#include "receipts/document/DemoReceipts.h"
 #include "receipts/document/PostingCheck.h"
+#include "server/demo/Demo.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -89,6 +91,29 @@ TEST_P(PostingCheck, FindsEachKindOfDamageAndNothingWhereThePostingsHold)
             EXPECT_TRUE(f.startsWith(QString::fromLatin1(c.area) + u' ')) << f.toStdString();
         tx.rollback();
     }
+    EXPECT_EQ(differences(), QStringList());
+}
+
+TEST_P(PostingCheck, TheDemoCompanysReceiptsAreMadeThroughTheSaveAndAgreeWithTheirPostings)
+{
+    const QDate today(2026, 12, 11);
+    server::seedDemoOrders(m_demo->server(), today);
+    receipts::seedDemoReceipts(m_demo->server(), today);
+    TDM::instance().setServer(m_demo->server());
+    m_demo->signIn(2, 1);
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM MrHd WHERE DelFlag = 'N'")).asInt(), 2);
+    EXPECT_EQ(orderClear(S("PO2600000002")), S("P"));
+    EXPECT_EQ(orderClear(S("PO2600000003")), S("Y"));
+    EXPECT_EQ(scalar(S("SELECT SUM(Received) FROM PoDt d JOIN PoHd h ON h.Id = d.PoHd WHERE h.PoNo = 'PO2600000002'"))
+                  .asFloat(),
+              12 + 5); // half of 24 and of 10
+    EXPECT_EQ(differences(), QStringList());
+    // The rest of the partly received order, taken later, agrees as well.
+    auto rest = receiptOf(S("PO2600000002"));
+    for (int row = 0; row < rest->lines().recordCount(); ++row)
+        rest->setQuantity(row, rest->lines().field(row, S("OldQuantity")).asFloat());
+    saveOk(*rest);
+    EXPECT_EQ(orderClear(S("PO2600000002")), S("Y"));
     EXPECT_EQ(differences(), QStringList());
 }
 
