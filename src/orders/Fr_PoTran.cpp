@@ -46,13 +46,6 @@ using ui::GridColumn;
 namespace {
 
 // The price picture by Config.PurchasePriceDecimal (3 when empty).
-QString pricePicture()
-{
-    const db::Value d = TDM::instance().config(S("PurchasePriceDecimal"));
-    const int decimals = d.isNull() ? 3 : d.asInt();
-    return decimals > 0 ? S("#,##0.") + QString(decimals, u'0') : S("#,##0");
-}
-
 bool bothRequisitionApprovalsOff()
 {
     TDM& dm = TDM::instance();
@@ -62,17 +55,16 @@ bool bothRequisitionApprovalsOff()
 
 } // namespace
 
-TFrPoTran::TFrPoTran(QWidget* parent) : TFrForm(parent)
+TFrPoTran::TFrPoTran(QWidget* parent) : PurchaseWindow(parent)
 {
-    delete BChgCode;
-    BChgCode = nullptr;
+    m_stockOfGoodsOnly = false;
 }
 
 TFrPoTran::~TFrPoTran()
 {
     // No focus change reaches the window while its fields go, and leaving
     // the number field as it goes opens nothing.
-    disconnect(m_focusWatch);
+    stopWatchingGrid();
     if (FaGetDocNo1)
         FaGetDocNo1->blockSignals(true);
     if (DocumentWindow* dw = documentWindow()) {
@@ -80,13 +72,6 @@ TFrPoTran::~TFrPoTran()
         dw->onSaved = nullptr;
         dw->onCalculated = nullptr;
     }
-}
-
-QLabel* TFrPoTran::label(const QString& name)
-{
-    auto* l = new QLabel(PnHeader);
-    l->setObjectName(name);
-    return l;
 }
 
 void TFrPoTran::addHeaderFields(QGridLayout*, int) {}
@@ -138,13 +123,7 @@ void TFrPoTran::build()
     auto* main = new QVBoxLayout(m_client);
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(4);
-    PnHeader = new QFrame(m_client);
-    PnHeader->setObjectName(S("PnHeader"));
-    static_cast<QFrame*>(PnHeader)->setFrameShape(QFrame::StyledPanel);
-    auto* g = new QGridLayout(PnHeader);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
+    QGridLayout* g = makeHeaderPanel();
 
     // Row 0: number, date, subtype, branch.
     LbDocNo = label(S("LbDocNo"));
@@ -326,15 +305,7 @@ void TFrPoTran::build()
     DgDt = new ui::DbGrid(DDt, m_client);
     DgDt->setObjectName(S("DgDt"));
     main->addWidget(DgDt, 1);
-    // Keys go to the grid while it or one of its cell editors has the focus.
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool wasIn = old && (old == DgDt || DgDt->isAncestorOf(old));
-        const bool isIn = now && (now == DgDt || DgDt->isAncestorOf(now));
-        if (isIn && !wasIn)
-            QTimer::singleShot(0, this, [this] { DgDtEnter(); });
-        else if (wasIn && !isIn)
-            setKeyPreview(true);
-    });
+    watchGrid();
 
     // Footer: bill discounts, the line buttons, the totals.
     PurchaseFooterHooks hooks;
@@ -351,17 +322,8 @@ void TFrPoTran::build()
     main->addWidget(PnFooter);
 
     // Line pop-ups.
-    PopDetail = new QMenu(this);
-    PopDetail->setObjectName(S("PopDetail"));
-    PopDetail->addAction(S("ป้อนคำอธิบายเพิ่มเติม"), this, [this] { MenuItem1Click(); })->setObjectName(S("MenuItem1"));
-    PopDetail2 = new QMenu(this);
-    PopDetail2->setObjectName(S("PopDetail2"));
-    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })
-        ->setObjectName(S("MenuItem2"));
-    PopLastPrice = new QMenu(this);
-    PopLastPrice->setObjectName(S("PopLastPrice"));
-    PopLastPrice->addAction(S("ราคาซื้อล่าสุด"), this, [this] { LastPriceClick(); })->setObjectName(S("LastPrice"));
-    PopLastPrice->addAction(S("ราคาล่าสุดไม่ระบุผู้ขาย"), this, [this] { N1Click(); })->setObjectName(S("N1"));
+    buildLineMenus({{S("ราคาซื้อล่าสุด"), S("LastPrice"), [this] { LastPriceClick(); }},
+                    {S("ราคาล่าสุดไม่ระบุผู้ขาย"), S("N1"), [this] { N1Click(); }}});
 
     // Approval of a stored order waiting for a person (F9).
     AcApprove = makeAction(S("AcApprove"), S("Approved"), S("อนุมัติ"), Qt::Key_F9);
@@ -632,7 +594,7 @@ void TFrPoTran::SetDgDtColumn()
     const bool hasRequisition = !m_order->headerValue(S("porqno")).asString().trimmed().isEmpty();
     const bool gridFlag = checkIn || (bothRequisitionApprovalsOff() && m_order->lines().isEmpty() && !hasRequisition);
     DgDt->allowInsert = DgDt->allowDelete = !checkIn && !hasRequisition && !bothRequisitionApprovalsOff();
-    const QString price = pricePicture();
+    const QString price = purchasePricePicture();
     QList<GridColumn> c;
     auto add = [&](const QString& field, int width, const QString& title, GridColumn::Kind k = GridColumn::Text,
                    bool readOnly = true) -> GridColumn& {
@@ -743,37 +705,21 @@ void TFrPoTran::gridKeys()
     };
 }
 
-// Entering the lines: vendor, requisition and VAT code first.
-void TFrPoTran::DgDtEnter()
+// The lines need a vendor, a requisition and a VAT code first.
+void TFrPoTran::focusRefused(const document::Refusal& r)
 {
-    QWidget* f = QApplication::focusWidget();
-    if (m_inGridEnter || !(f == DgDt || DgDt->isAncestorOf(f)))
-        return;
-    if (const auto r = m_order->lineEntryRefusal()) {
-        m_inGridEnter = true;
-        setKeyPreview(true);
-        ui::Dialogs::instance().information(r->message);
-        documentWindow()->focusField(r->field == u"Vendor"        ? S("FaGetVendor1")
-                                         : r->field == u"TaxCode" ? S("FaGetTaxCode1")
-                                                                  : S("PurcReqNo"));
-        if (r->field == u"Vendor")
-            FaGetVendor1->input()->setFocus();
-        else if (r->field == u"TaxCode")
-            FaGetTaxCode1->input()->setFocus();
-        m_inGridEnter = false;
-        return;
-    }
-    setKeyPreview(false);
+    documentWindow()->focusField(r.field == u"Vendor"        ? S("FaGetVendor1")
+                                     : r.field == u"TaxCode" ? S("FaGetTaxCode1")
+                                                             : S("PurcReqNo"));
+    if (r.field == u"Vendor")
+        FaGetVendor1->input()->setFocus();
+    else if (r.field == u"TaxCode")
+        FaGetTaxCode1->input()->setFocus();
+}
+
+void TFrPoTran::linesEntered()
+{
     m_order->calculateAll();
-    if (m_order->lines().isEmpty())
-        return;
-    const QModelIndex at = DgDt->currentIndex();
-    if (!at.isValid())
-        for (int col = 0; col < DgDt->columns().size(); ++col)
-            if (!DgDt->isCellReadOnly(0, col)) {
-                DgDt->setCurrentIndex(DgDt->model()->index(0, col));
-                break;
-            }
 }
 
 bool TFrPoTran::eventFilter(QObject* watched, QEvent* e)
@@ -882,50 +828,6 @@ void TFrPoTran::N1Click()
     }
 }
 
-void TFrPoTran::PurcHistory(int row)
-{
-    db::DataSet& ln = m_order->lines();
-    const qint64 vendor = m_order->headerValue(S("Vendor")).asInteger();
-    if (row < 0 || ln.field(row, S("Product")).asInteger() <= 0 || vendor <= 0)
-        return;
-    db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
-    v.bind(S("Id"), vendor).open();
-    if (const auto p = TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
-                                              ln.field(row, S("ProductName")).asString().trimmed(),
-                                              v.field(S("Name")).asString().trimmed()))
-        m_order->setPrice(row, *p);
-}
-
-void TFrPoTran::MenuItem1Click()
-{
-    search::TFrMemoLine w(documentWindow()->lines(), S("MemoLine"), S("MemoLine2"), this);
-    w.exec();
-}
-
-void TFrPoTran::MenuItem2Click()
-{
-    const int row = m_order->lines().recNo();
-    if (row < 0 || row >= m_order->lines().recordCount())
-        return;
-    QString text = m_order->lines().field(row, S("PrintPackageAs")).asString();
-    if (ui::Dialogs::instance().input(S("คำอธิบายแทนชื่อหน่วย"), S("คำอธิบายแทนชื่อหน่วย"), text))
-        m_order->lines().setField(row, S("PrintPackageAs"), text.left(40));
-}
-
-void TFrPoTran::showStock()
-{
-    const int row = m_order->lines().recNo();
-    const qint64 product = row >= 0 && row < m_order->lines().recordCount()
-        ? m_order->lines().field(row, S("Product")).asInteger()
-        : 0;
-    if (product <= 0 || m_order->lines().field(row, S("ProductType")).asString().trimmed() == u"S") {
-        setStatusText(1, QString());
-        return;
-    }
-    const int year = m_order->headerValue(S("PoDate")).asDate().year();
-    setStatusText(1, S("คงเหลือปัจจุบัน ") + OnHandText(product, year));
-}
-
 void TFrPoTran::AcCopyExecute()
 {
     if (!m_order->isNew())
@@ -969,12 +871,6 @@ void TFrPoTran::AcPrintExecute()
     }
     if (ShowDocPrintForm(this, r))
         m_order->markPrinted();
-}
-
-void TFrPoTran::afterSaved()
-{
-    AcPrintExecute();
-    AcNewExecute();
 }
 
 } // namespace meridox

@@ -4,8 +4,7 @@
 // from, the line grid with its columns by kind, language and mode, and the
 // footer of discounts and totals, all over a PurchaseOrder. The rules live
 // in the order; the window adds the fields, the keys and the focus.
-#include "framework/Fr_Form.h"
-#include "framework/PurchaseControls.h"
+#include "framework/PurchaseWindow.h"
 #include "orders/document/PurchaseOrder.h"
 
 #include <QHash>
@@ -33,7 +32,7 @@ class TFaGetVendor;
 class TFaLookup;
 } // namespace lookup
 
-class TFrPoTran : public TFrForm, public PurchaseFooter {
+class TFrPoTran : public PurchaseWindow {
     Q_OBJECT
 public:
     explicit TFrPoTran(QWidget* parent = nullptr);
@@ -54,20 +53,16 @@ public:
     void BSearchRequestClick();
     void PurcReqNoExit(const QVariant& old);
     void SetDgDtColumn();
-    void DgDtEnter();
     void BtDeleteLineClick();
     void BarCodeCustomDlg(int row);
     void LastPriceClick();
     void N1Click();
-    void PurcHistory(int row);
-    void MenuItem1Click();
-    void MenuItem2Click();
 
     QAction* AcApprove = nullptr;
     QToolButton* BApprove = nullptr;
 
-    // Components by their names.
-    QWidget* PnHeader = nullptr;
+    // Components by their names (the header panel, the grid and the line
+    // pop-ups come from PurchaseWindow).
     QLabel *LbDocNo = nullptr, *LbDate = nullptr, *LbSubType = nullptr, *LbBranch = nullptr, *LbBranchName = nullptr,
            *LbPurcReqNo = nullptr, *LbPurcReqDate = nullptr, *LbPaidType = nullptr, *LbPriceIE = nullptr,
            *LbReference = nullptr, *LbShipDate = nullptr, *LbCredit = nullptr, *LbDays = nullptr, *LbRate = nullptr,
@@ -91,10 +86,8 @@ public:
     ui::DbEdit* Rate = nullptr;
     lookup::TFaGetRemark* FaGetRemark1 = nullptr;
     ui::DbEdit* AttnName = nullptr;
-    ui::DbGrid* DgDt = nullptr;
     // The footer's controls come from PurchaseFooter.
     QLabel *LbAmount = nullptr, *LbDisc = nullptr;
-    QMenu *PopDetail = nullptr, *PopDetail2 = nullptr, *PopLastPrice = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -102,9 +95,10 @@ protected:
     virtual void addHeaderFields(QGridLayout* layout, int row);
     virtual int headerRows() const { return 5; }
     void build();
-    QLabel* label(const QString& name);
+    document::PurchaseDocument& purchase() const override { return *m_order; }
+    void focusRefused(const document::Refusal& refusal) override;
+    void linesEntered() override;
 
-protected:
     // F12: the name of the focused control, for whoever supports the users.
     bool FormKeyDown(QWidget* focus, int key) override;
 
@@ -115,16 +109,12 @@ private:
     void fillSubTypes();
     void gridKeys();
     void applyCaptions();
-    void afterSaved();
-    void showStock();
     // Runs the window's calculator on the order and refreshes what shows it.
     void dwCalculate(const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f);
 
     orders::PurchaseOrder* m_order = nullptr;
     bool m_built = false;
     bool m_showDiscAmt = false;
-    bool m_inGridEnter = false;
-    QMetaObject::Connection m_focusWatch;
     QHash<QString, QString> m_branchNames; // branch code -> name, from the configuration database
 };
 

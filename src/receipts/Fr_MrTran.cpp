@@ -44,13 +44,6 @@ using ui::GridColumn;
 
 namespace {
 
-void readOnly(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setReadOnly(true);
-    w->setFocusPolicy(Qt::NoFocus);
-}
-
 QPushButton* searchButton(const QString& name, QWidget* parent)
 {
     auto* b = new QPushButton(S("..."), parent);
@@ -58,14 +51,6 @@ QPushButton* searchButton(const QString& name, QWidget* parent)
     b->setFixedWidth(26);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
-}
-
-// Price decimals: Config.PurchasePriceDecimal, 3 when empty.
-QString pricePicture()
-{
-    const db::Value d = TDM::instance().config(S("PurchasePriceDecimal"));
-    const int decimals = d.isNull() ? 3 : d.asInt();
-    return decimals > 0 ? S("#,##0.") + QString(decimals, u'0') : S("#,##0");
 }
 
 bool isKey(QEvent* e, int key)
@@ -90,17 +75,13 @@ receipts::ReceiptMode TFrMrTran::receiptMode(const ModeFields& f)
     return m;
 }
 
-TFrMrTran::TFrMrTran(QWidget* parent) : TFrForm(parent)
-{
-    delete BChgCode;
-    BChgCode = nullptr;
-}
+TFrMrTran::TFrMrTran(QWidget* parent) : PurchaseWindow(parent) {}
 
 TFrMrTran::~TFrMrTran()
 {
     // No focus change reaches the window while its fields go, and leaving
     // the number field as it goes opens nothing.
-    disconnect(m_focusWatch);
+    stopWatchingGrid();
     if (MrNo)
         MrNo->blockSignals(true);
     if (PoHd)
@@ -111,20 +92,6 @@ TFrMrTran::~TFrMrTran()
         dw->onDeleted = nullptr;
         dw->onCalculated = nullptr;
     }
-}
-
-QLabel* TFrMrTran::label(const QString& name)
-{
-    auto* l = new QLabel(PnHeader);
-    l->setObjectName(name);
-    return l;
-}
-
-int TFrMrTran::currentRow() const
-{
-    const db::DataSet& ln = m_receipt->lines();
-    const int row = ln.recNo();
-    return row >= 0 && row < ln.recordCount() ? row : -1;
 }
 
 // The window is made once its mode is known: the receipt's kind is its mode.
@@ -143,13 +110,7 @@ void TFrMrTran::build()
     auto* main = new QVBoxLayout(m_client);
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(4);
-    PnHeader = new QFrame(m_client);
-    PnHeader->setObjectName(S("PnHeader"));
-    static_cast<QFrame*>(PnHeader)->setFrameShape(QFrame::StyledPanel);
-    auto* g = new QGridLayout(PnHeader);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(3);
+    QGridLayout* g = makeHeaderPanel();
     const auto box = [](std::initializer_list<QWidget*> widgets, bool stretch = true) {
         auto* b = new QHBoxLayout;
         b->setSpacing(2);
@@ -312,18 +273,7 @@ void TFrMrTran::build()
     DgDt = new ui::DbGrid(DDt, m_client);
     DgDt->setObjectName(S("DgDt"));
     main->addWidget(DgDt, 1);
-    // Keys go to the grid while it or one of its cell editors has the focus.
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool wasIn = old && (old == DgDt || DgDt->isAncestorOf(old));
-        const bool isIn = now && (now == DgDt || DgDt->isAncestorOf(now));
-        if (isIn && !wasIn)
-            QTimer::singleShot(0, this, [this] { DgDtEnter(); });
-        else if (wasIn && !isIn) {
-            setKeyPreview(true);
-            FaGetTaxCode1->setEnabled(m_receipt->isNew() && PoHd->text().trimmed().isEmpty());
-            FaGetWarehouse1->setEnabled(true);
-        }
-    });
+    watchGrid();
 
     // Footer (with prices only): bill discounts from the order, the line buttons, the totals.
     PurchaseFooterHooks hooks;
@@ -342,19 +292,8 @@ void TFrMrTran::build()
     main->addWidget(PnFooter);
 
     // Line pop-ups.
-    PopDetail = new QMenu(this);
-    PopDetail->setObjectName(S("PopDetail"));
-    PopDetail->addAction(S("ป้อนคำอธิบายเพิ่มเติม"), this, [this] { MenuItem1Click(); })->setObjectName(S("MenuItem1"));
-    PopDetail2 = new QMenu(this);
-    PopDetail2->setObjectName(S("PopDetail2"));
-    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })
-        ->setObjectName(S("MenuItem2"));
-    PopLastPrice = new QMenu(this);
-    PopLastPrice->setObjectName(S("PopLastPrice"));
-    PopLastPrice->addAction(S("ราคาซื้อล่าสุด  ไม่ระบุผู้ขาย"), this, [this] { LastPriceClick(false); })
-        ->setObjectName(S("LastPrice"));
-    PopLastPrice->addAction(S("ราคาซื้อล่าสุด เฉพาะผู้ขายนี้"), this, [this] { LastPriceClick(true); })
-        ->setObjectName(S("LastPriceVendor"));
+    buildLineMenus({{S("ราคาซื้อล่าสุด  ไม่ระบุผู้ขาย"), S("LastPrice"), [this] { LastPriceClick(false); }},
+                    {S("ราคาซื้อล่าสุด เฉพาะผู้ขายนี้"), S("LastPriceVendor"), [this] { LastPriceClick(true); }}});
 
     // The window's steps around the receipt.
     dw->guardPendingNumber({PoHd, FaGetVendor1, FaGetVendor1->input(), FaGetWarehouse1, Reference, MrTaxNo});
@@ -828,7 +767,7 @@ void TFrMrTran::SetDgDtColumn()
     };
     if (rm.ShowPrices) {
         GridColumn& pr = add(S("Price"), 9, th ? S("ราคา") : S("Price"), GridColumn::Number);
-        pr.displayFormat = pricePicture();
+        pr.displayFormat = purchasePricePicture();
         pr.readOnlyIf = lockedOrderLine;
         pr.popup = PopLastPrice;
         pr.keys.insert(Qt::Key_F7, [this](int row) { PurcHistory(row); });
@@ -865,36 +804,27 @@ void TFrMrTran::SetDgDtColumn()
                                                                                      : QHeaderView::Interactive);
 }
 
-// Entering the lines: an order (receipt on credit) and a vendor first.
-void TFrMrTran::DgDtEnter()
+// The lines need an order (a receipt on credit) and a vendor first.
+void TFrMrTran::focusRefused(const document::Refusal& r)
 {
-    QWidget* f = QApplication::focusWidget();
-    if (m_inGridEnter || !(f == DgDt || DgDt->isAncestorOf(f)))
-        return;
-    if (const auto r = m_receipt->lineEntryRefusal()) {
-        m_inGridEnter = true;
-        setKeyPreview(true);
-        ui::Dialogs::instance().information(r->message);
-        if (r->field == u"Vendor" && FaGetVendor1->isEnabled())
-            FaGetVendor1->input()->setFocus();
-        else
-            PoHd->setFocus();
-        m_inGridEnter = false;
-        return;
-    }
-    setKeyPreview(false);
+    if (r.field == u"Vendor" && FaGetVendor1->isEnabled())
+        FaGetVendor1->input()->setFocus();
+    else
+        PoHd->setFocus();
+}
+
+// While the lines are typed the VAT code and (goods) the header warehouse stay as they are.
+void TFrMrTran::linesEntered()
+{
     FaGetTaxCode1->setEnabled(false);
     if (m_receipt->mode().goodsKind())
         FaGetWarehouse1->setEnabled(false);
-    if (m_receipt->lines().isEmpty())
-        return;
-    const QModelIndex at = DgDt->currentIndex();
-    if (!at.isValid() || DgDt->isCellReadOnly(at.row(), at.column()))
-        for (int col = 0; col < DgDt->columns().size(); ++col)
-            if (!DgDt->isCellReadOnly(std::max(at.row(), 0), col)) {
-                DgDt->setCurrentIndex(DgDt->model()->index(std::max(at.row(), 0), col));
-                break;
-            }
+}
+
+void TFrMrTran::linesLeft()
+{
+    FaGetTaxCode1->setEnabled(m_receipt->isNew() && PoHd->text().trimmed().isEmpty());
+    FaGetWarehouse1->setEnabled(true);
 }
 
 bool TFrMrTran::eventFilter(QObject* watched, QEvent* e)
@@ -1104,49 +1034,6 @@ void TFrMrTran::LastPriceClick(bool thisVendorOnly)
     }
 }
 
-void TFrMrTran::PurcHistory(int row)
-{
-    db::DataSet& ln = m_receipt->lines();
-    const qint64 vendor = m_receipt->headerValue(S("Vendor")).asInteger();
-    if (row < 0 || ln.field(row, S("Product")).asInteger() <= 0 || vendor <= 0)
-        return;
-    db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
-    v.bind(S("Id"), vendor).open();
-    if (const auto p = TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
-                                      ln.field(row, S("ProductName")).asString().trimmed(),
-                                      v.field(S("Name")).asString().trimmed()))
-        m_receipt->setPrice(row, *p);
-}
-
-void TFrMrTran::MenuItem1Click()
-{
-    search::TFrMemoLine w(documentWindow()->lines(), S("MemoLine"), S("MemoLine2"), this);
-    w.exec();
-}
-
-void TFrMrTran::MenuItem2Click()
-{
-    const int row = currentRow();
-    if (row < 0)
-        return;
-    QString text = m_receipt->lines().field(row, S("PrintPackageAs")).asString();
-    if (ui::Dialogs::instance().input(S("คำอธิบายแทนชื่อหน่วย"), S("คำอธิบายแทนชื่อหน่วย"), text))
-        m_receipt->lines().setField(row, S("PrintPackageAs"), text.left(40));
-}
-
-void TFrMrTran::showStock()
-{
-    const int row = currentRow();
-    const db::DataSet& ln = m_receipt->lines();
-    const qint64 product = row >= 0 ? ln.field(row, S("Product")).asInteger() : 0;
-    if (product <= 0 || ln.field(row, S("ProductType")).asString().trimmed() != u"P") {
-        setStatusText(1, QString());
-        return;
-    }
-    const int year = m_receipt->headerValue(m_receipt->n().date).asDate().year();
-    setStatusText(1, S("คงเหลือปัจจุบัน ") + OnHandText(product, year));
-}
-
 // The print window for the receipt on screen, by its form code.
 void TFrMrTran::AcPrintExecute()
 {
@@ -1157,12 +1044,6 @@ void TFrMrTran::AcPrintExecute()
     r.DocYear = m_receipt->headerValue(m_receipt->n().date).asDate().year();
     r.PrintCode = m_receipt->printCode();
     ShowDocPrintForm(this, r);
-}
-
-void TFrMrTran::afterSaved()
-{
-    AcPrintExecute();
-    AcNewExecute();
 }
 
 } // namespace meridox

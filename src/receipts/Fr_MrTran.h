@@ -5,8 +5,7 @@
 // serial and measure, and (with prices) the footer of discounts and totals,
 // all over a GoodsReceipt. The rules live in the receipt; the window adds the
 // fields, the keys and the focus.
-#include "framework/Fr_Form.h"
-#include "framework/PurchaseControls.h"
+#include "framework/PurchaseWindow.h"
 #include "receipts/document/GoodsReceipt.h"
 
 #include <QHash>
@@ -34,7 +33,7 @@ class TFaGetVendor;
 class TFaLookup;
 } // namespace lookup
 
-class TFrMrTran : public TFrForm, public PurchaseFooter {
+class TFrMrTran : public PurchaseWindow {
     Q_OBJECT
 public:
     explicit TFrMrTran(QWidget* parent = nullptr);
@@ -58,20 +57,16 @@ public:
     void BtSearchPoNoClick();
     void PoHdEnter();
     void PoHdExit();
-    void DgDtEnter();
     void BtDeleteLineClick();
     void PoNoCustomDlg(int row);
     void ProductCodeCustomDlg(int row);
     void UnitNameCustomDlg(int row);
     void WhCodeCustomDlg(int row);
     void LotCodeCustomDlg();
-    void PurcHistory(int row);
     void LastPriceClick(bool thisVendorOnly);
-    void MenuItem1Click();
-    void MenuItem2Click();
 
-    // Components by their names.
-    QWidget* PnHeader = nullptr;
+    // Components by their names (the header panel, the grid and the line
+    // pop-ups come from PurchaseWindow).
     QLabel *LbDocNo = nullptr, *LbDate = nullptr, *LbSubType = nullptr, *LbBranch = nullptr, *LbBranchName = nullptr,
            *LbPoNo = nullptr, *LbTaxNo = nullptr, *LbTaxDate = nullptr, *LbPrintTaxDate = nullptr,
            *LbPriceIE = nullptr, *LbCredit = nullptr, *LbDue = nullptr, *LbRate = nullptr, *LbReference = nullptr,
@@ -98,32 +93,28 @@ public:
     ui::DbEdit *LotCode = nullptr, *Serial = nullptr, *QWeightSize = nullptr;
     QPushButton* BtSearchLot = nullptr;
     QPushButton* BtDeleteLine2 = nullptr;
-    ui::DbGrid* DgDt = nullptr;
     // The footer's controls come from PurchaseFooter.
-    QMenu *PopDetail = nullptr, *PopDetail2 = nullptr, *PopLastPrice = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    document::PurchaseDocument& purchase() const override { return *m_receipt; }
+    void focusRefused(const document::Refusal& refusal) override;
+    void linesEntered() override;
+    void linesLeft() override;
 
 private:
     void build();
-    QLabel* label(const QString& name);
     void opened(bool found);
-    void afterSaved();
     void refreshFooter();
     void refreshLineEditors();
-    void showStock();
     void fillSubTypes();
-    int currentRow() const;
 
     receipts::GoodsReceipt* m_receipt = nullptr;
     bool m_built = false;
     bool m_ready = false; // every control is there
     bool m_showDiscAmt = false;
-    bool m_inGridEnter = false;
     bool m_editOrderPrices = false;
     QString m_orderOnEnter;
-    QMetaObject::Connection m_focusWatch;
     QHash<QString, QString> m_branchNames; // branch code -> name, from the configuration database
 };
 

@@ -1,5 +1,6 @@
 #include "framework/document/PurchaseDocument.h"
 
+#include "data/Dm_Product.h"
 #include "data/U_DM.h"
 #include "platform/db/DataSet.h"
 
@@ -79,6 +80,27 @@ void PurchaseDocument::headerChanged(const QString& column)
         calculateAll();
     } else {
         calculateAll();
+    }
+}
+
+void PurchaseDocument::setPrice(int row, double price)
+{
+    lines().setField(row, QStringLiteral("Price"), price);
+    lineFieldChanged(row, QStringLiteral("Price"));
+}
+
+void PurchaseDocument::assignWarehouse(int row, const QString& code)
+{
+    db::DataSet& ln = lines();
+    TDmProduct& products = TDmProduct::instance();
+    db::UpdateBatch batch(ln);
+    if (!code.trimmed().isEmpty() && products.ExistsWarehouse(code.trimmed())
+        && (m_locationWarehouses || !products.QChkWarehouse().field(QStringLiteral("islocation")).isYes())) {
+        ln.setField(row, QStringLiteral("WhCode"), products.QChkWarehouse().field(QStringLiteral("Code")).variant());
+        ln.setField(row, QStringLiteral("Warehouse"), products.QChkWarehouse().field(QStringLiteral("Id")).variant());
+    } else {
+        ln.setField(row, QStringLiteral("WhCode"), QVariant());
+        ln.setField(row, QStringLiteral("Warehouse"), QVariant());
     }
 }
 

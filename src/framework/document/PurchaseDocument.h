@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace meridox::document {
 
@@ -27,6 +28,12 @@ public:
     // A header value the arithmetic answers was changed and left (VAT code,
     // Price_IE, hand-typed VAT, delivery cost, currency, bill discounts).
     void headerChanged(const QString& column);
+    // A price chosen for a line (the last price, the purchase history): the line follows it.
+    void setPrice(int row, double price);
+    // The line's warehouse by its code; a code that names none empties it.
+    void assignWarehouse(int row, const QString& code);
+    // Why lines cannot be entered yet (no vendor, no order, no VAT code ...), if so.
+    virtual std::optional<Refusal> lineEntryRefusal() const { return std::nullopt; }
 
 protected:
     // The kind's calculator; a document class sets it in its constructor.
@@ -41,6 +48,8 @@ protected:
         bool deliveryCostExit = true;  // a typed delivery cost is checked and spread at once
     };
     HeaderChangeRule m_headerChange;
+    // Whether a line may take a warehouse that is a storage location.
+    bool m_locationWarehouses = true;
 
 private:
     std::unique_ptr<arithmetic::DocumentCalculator> m_calc;

@@ -228,6 +228,8 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
 {
     m_packing = std::make_unique<ProductPackingSource>();
     setCalculator(makeCalculator());
+    // An order line names a warehouse, never one of its storage locations.
+    m_locationWarehouses = false;
     document::DocumentKind& k = mutableKind();
     k.onNew = [this](document::Document&) { defaults(); };
 
@@ -952,20 +954,6 @@ void PurchaseOrder::assignDefaultPrice(int row)
     lineFieldChanged(row, S("Price"));
 }
 
-void PurchaseOrder::assignWarehouse(int row, const QString& code)
-{
-    DataSet& ln = lines();
-    TDmProduct& products = TDmProduct::instance();
-    db::UpdateBatch batch(ln);
-    if (products.ExistsWarehouse(code.trimmed()) && !products.QChkWarehouse().field(S("islocation")).isYes()) {
-        ln.setField(row, S("WhCode"), products.QChkWarehouse().field(S("Code")).variant());
-        ln.setField(row, S("Warehouse"), products.QChkWarehouse().field(S("Id")).variant());
-    } else {
-        ln.setField(row, S("WhCode"), QVariant());
-        ln.setField(row, S("Warehouse"), QVariant());
-    }
-}
-
 std::optional<double> PurchaseOrder::requisitionAllowance(int row) const
 {
     const DataSet& ln = lines();
@@ -1005,12 +993,6 @@ void PurchaseOrder::warnOverRequisition(int row)
     const double quantity = lines().field(row, S("Quantity")).asFloat();
     if (const auto allowed = requisitionAllowance(row); allowed && quantity > *allowed + 1e-9)
         inform(text::overRequisition(*allowed));
-}
-
-void PurchaseOrder::setPrice(int row, double price)
-{
-    lines().setField(row, S("Price"), price);
-    lineFieldChanged(row, S("Price"));
 }
 
 void PurchaseOrder::deleteLine(int row)

@@ -119,7 +119,7 @@ public:
 
     // ---- lines
     // Why the lines cannot be entered yet, in order: vendor, requisition, VAT code.
-    std::optional<document::Refusal> lineEntryRefusal() const;
+    std::optional<document::Refusal> lineEntryRefusal() const override;
     // Puts the product of a bar code on the line (with the bar code's unit);
     // an unknown bar code clears the line's product.
     void assignBarCode(int row, const QString& barCode);
@@ -129,16 +129,11 @@ public:
     // The default price of the line's unit: part source above 0, the standard
     // purchase price, or the latest receipt price when only that counts.
     void assignDefaultPrice(int row);
-    // A typed warehouse code; an unknown one or a location clears the cell.
-    // The grid calls it only when the code changed.
-    void assignWarehouse(int row, const QString& code);
     // A typed quantity: warns (once, without refusing) when it exceeds what
     // the requisition line still allows, then calculates.
     void setQuantity(int row, double quantity);
     // The over-requisition warning alone, for a quantity already written.
     void warnOverRequisition(int row);
-    // A price chosen from the earlier prices or typed.
-    void setPrice(int row, double price);
     // What the requisition line still allows this line, in this line's unit;
     // empty when the line has no requisition line.
     std::optional<double> requisitionAllowance(int row) const;

@@ -1078,20 +1078,6 @@ void GoodsReceipt::assignUnit(int row, const QString& unitName)
     ln.setField(row, S("UnitName"), u.isEmpty() ? QVariant() : u.field(S("UnitName")).variant());
 }
 
-void GoodsReceipt::assignWarehouse(int row, const QString& code)
-{
-    DataSet& ln = lines();
-    TDmProduct& products = TDmProduct::instance();
-    db::UpdateBatch batch(ln);
-    if (!code.trimmed().isEmpty() && products.ExistsWarehouse(code.trimmed())) {
-        ln.setField(row, S("WhCode"), products.QChkWarehouse().field(S("Code")).variant());
-        ln.setField(row, S("Warehouse"), products.QChkWarehouse().field(S("Id")).variant());
-    } else {
-        ln.setField(row, S("WhCode"), QVariant());
-        ln.setField(row, S("Warehouse"), QVariant());
-    }
-}
-
 std::optional<double> GoodsReceipt::stillOwed(int row) const
 {
     const DataSet& ln = lines();
@@ -1251,12 +1237,6 @@ bool GoodsReceipt::deleteLine(int row)
     ln.remove(row);
     calculateAll();
     return true;
-}
-
-void GoodsReceipt::setPrice(int row, double price)
-{
-    lines().setField(row, S("Price"), price);
-    lineFieldChanged(row, S("Price"));
 }
 
 std::optional<double> GoodsReceipt::lastPrice(int row, bool thisVendorOnly) const

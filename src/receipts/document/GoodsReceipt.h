@@ -150,7 +150,7 @@ public:
     // lines more as whole pieces are outstanding).
     void pickOrderLine(int row, qint64 orderLineId);
     // Why the lines cannot be entered yet (order on a receipt on credit, vendor).
-    std::optional<document::Refusal> lineEntryRefusal() const;
+    std::optional<document::Refusal> lineEntryRefusal() const override;
 
     // ---- lines
     // Own product code, bar code and vendor code typed on a free line.
@@ -159,7 +159,6 @@ public:
     void assignVendorCode(int row, const QString& purchaseCode);
     // A typed unit name; an unknown one puts back the unit the line had.
     void assignUnit(int row, const QString& unitName);
-    void assignWarehouse(int row, const QString& code);
     // A typed quantity: refused (false, told) above what the order still owes
     // across the document's lines of the same order line, or below 0 on an
     // order line; the quantity is then set back.
@@ -173,7 +172,6 @@ public:
     void assignSerial(int row, const QString& serial);
     // Deletes a line unless its serial was sold; false (told) when refused.
     bool deleteLine(int row);
-    void setPrice(int row, double price);
     // The latest receipt price of the line's unit, of any vendor or of this
     // one; empty (after telling the user) when none.
     std::optional<double> lastPrice(int row, bool thisVendorOnly) const;

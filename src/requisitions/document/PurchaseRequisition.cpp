@@ -85,10 +85,6 @@ PurchaseRequisition& self(document::Document& d)
 {
     return static_cast<PurchaseRequisition&>(d);
 }
-const PurchaseRequisition& self(const document::Document& d)
-{
-    return static_cast<const PurchaseRequisition&>(d);
-}
 
 Value config(const QString& column)
 {

@@ -1,0 +1,181 @@
+#include "framework/PurchaseWindow.h"
+
+#include "data/U_DM.h"
+#include "data/units/QuantityTexts.h"
+#include "framework/DocumentWindow.h"
+#include "framework/Fr_LastPrice.h"
+#include "framework/search/Fr_MemoLine.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+namespace meridox {
+
+#define S QStringLiteral
+
+QString purchasePricePicture()
+{
+    const db::Value d = TDM::instance().config(S("PurchasePriceDecimal"));
+    const int decimals = d.isNull() ? 3 : d.asInt();
+    return decimals > 0 ? S("#,##0.") + QString(decimals, u'0') : S("#,##0");
+}
+
+PurchaseWindow::PurchaseWindow(QWidget* parent) : TFrForm(parent)
+{
+    delete BChgCode;
+    BChgCode = nullptr;
+}
+
+PurchaseWindow::~PurchaseWindow()
+{
+    stopWatchingGrid();
+}
+
+void PurchaseWindow::stopWatchingGrid()
+{
+    disconnect(m_focusWatch);
+}
+
+QGridLayout* PurchaseWindow::makeHeaderPanel()
+{
+    auto* frame = new QFrame(m_client);
+    frame->setObjectName(S("PnHeader"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    PnHeader = frame;
+    auto* g = new QGridLayout(PnHeader);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(3);
+    return g;
+}
+
+QLabel* PurchaseWindow::label(const QString& name)
+{
+    auto* l = new QLabel(PnHeader);
+    l->setObjectName(name);
+    return l;
+}
+
+void PurchaseWindow::watchGrid()
+{
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const bool wasIn = old && (old == DgDt || DgDt->isAncestorOf(old));
+        const bool isIn = now && (now == DgDt || DgDt->isAncestorOf(now));
+        if (isIn && !wasIn)
+            QTimer::singleShot(0, this, [this] { DgDtEnter(); });
+        else if (wasIn && !isIn) {
+            setKeyPreview(true);
+            linesLeft();
+        }
+    });
+}
+
+void PurchaseWindow::DgDtEnter()
+{
+    QWidget* f = QApplication::focusWidget();
+    if (m_inGridEnter || !(f == DgDt || DgDt->isAncestorOf(f)))
+        return;
+    if (const auto r = purchase().lineEntryRefusal()) {
+        m_inGridEnter = true;
+        setKeyPreview(true);
+        ui::Dialogs::instance().information(r->message);
+        focusRefused(*r);
+        m_inGridEnter = false;
+        return;
+    }
+    setKeyPreview(false);
+    linesEntered();
+    if (purchase().lines().isEmpty())
+        return;
+    // The cursor on an editable cell of its row (the first row when there is none yet).
+    const QModelIndex at = DgDt->currentIndex();
+    if (!at.isValid() || DgDt->isCellReadOnly(at.row(), at.column()))
+        for (int col = 0; col < DgDt->columns().size(); ++col)
+            if (!DgDt->isCellReadOnly(std::max(at.row(), 0), col)) {
+                DgDt->setCurrentIndex(DgDt->model()->index(std::max(at.row(), 0), col));
+                break;
+            }
+}
+
+void PurchaseWindow::buildLineMenus(const QList<MenuChoice>& lastPrices)
+{
+    PopDetail = new QMenu(this);
+    PopDetail->setObjectName(S("PopDetail"));
+    PopDetail->addAction(S("ป้อนคำอธิบายเพิ่มเติม"), this, [this] { MenuItem1Click(); })->setObjectName(S("MenuItem1"));
+    PopDetail2 = new QMenu(this);
+    PopDetail2->setObjectName(S("PopDetail2"));
+    PopDetail2->addAction(S("คำอธิบาย แทนชื่อหน่วยสินค้า"), this, [this] { MenuItem2Click(); })
+        ->setObjectName(S("MenuItem2"));
+    PopLastPrice = new QMenu(this);
+    PopLastPrice->setObjectName(S("PopLastPrice"));
+    for (const MenuChoice& c : lastPrices)
+        PopLastPrice->addAction(c.caption, this, c.run)->setObjectName(c.name);
+}
+
+int PurchaseWindow::currentRow() const
+{
+    const db::DataSet& ln = purchase().lines();
+    const int row = ln.recNo();
+    return row >= 0 && row < ln.recordCount() ? row : -1;
+}
+
+void PurchaseWindow::PurcHistory(int row)
+{
+    db::DataSet& ln = purchase().lines();
+    const qint64 vendor = purchase().headerValue(S("Vendor")).asInteger();
+    if (row < 0 || ln.field(row, S("Product")).asInteger() <= 0 || vendor <= 0)
+        return;
+    db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
+    v.bind(S("Id"), vendor).open();
+    if (const auto p = TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
+                                      ln.field(row, S("ProductName")).asString().trimmed(),
+                                      v.field(S("Name")).asString().trimmed()))
+        purchase().setPrice(row, *p);
+}
+
+void PurchaseWindow::MenuItem1Click()
+{
+    search::TFrMemoLine w(documentWindow()->lines(), S("MemoLine"), S("MemoLine2"), this);
+    w.exec();
+}
+
+void PurchaseWindow::MenuItem2Click()
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    QString text = purchase().lines().field(row, S("PrintPackageAs")).asString();
+    if (ui::Dialogs::instance().input(S("คำอธิบายแทนชื่อหน่วย"), S("คำอธิบายแทนชื่อหน่วย"), text))
+        purchase().lines().setField(row, S("PrintPackageAs"), text.left(40));
+}
+
+void PurchaseWindow::showStock()
+{
+    const int row = currentRow();
+    const db::DataSet& ln = purchase().lines();
+    const qint64 product = row >= 0 ? ln.field(row, S("Product")).asInteger() : 0;
+    const QString type = row >= 0 ? ln.field(row, S("ProductType")).asString().trimmed() : QString();
+    if (product <= 0 || (m_stockOfGoodsOnly ? type != u"P" : type == u"S")) {
+        setStatusText(1, QString());
+        return;
+    }
+    const int year = purchase().headerValue(purchase().kind().columns.date).asDate().year();
+    setStatusText(1, S("คงเหลือปัจจุบัน ") + OnHandText(product, year));
+}
+
+void PurchaseWindow::afterSaved()
+{
+    AcPrintExecute();
+    AcNewExecute();
+}
+
+} // namespace meridox
