@@ -1,5 +1,6 @@
 #include "framework/PurchaseWindow.h"
 
+#include "data/Session.h"
 #include "data/U_DM.h"
 #include "data/units/QuantityTexts.h"
 #include "framework/DocumentWindow.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/DbGrid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -27,6 +29,34 @@ QString purchasePricePicture()
     const db::Value d = TDM::instance().config(S("PurchasePriceDecimal"));
     const int decimals = d.isNull() ? 3 : d.asInt();
     return decimals > 0 ? S("#,##0.") + QString(decimals, u'0') : S("#,##0");
+}
+
+ui::GridColumn& PurchaseColumns::add(const QString& field, int width, const QString& title, ui::GridColumn::Kind kind)
+{
+    return add(field, width, title, kind, m_readOnly);
+}
+
+ui::GridColumn& PurchaseColumns::add(const QString& field, int width, const QString& title,
+                                     ui::GridColumn::Kind kind, bool readOnly)
+{
+    ui::GridColumn col;
+    col.field = field;
+    col.title = title;
+    col.width = std::max(width * 8, 40);
+    // The title is read whole (Thai titles run wider than their column's characters).
+    if (m_fit)
+        col.width = std::max(col.width, m_fit->horizontalAdvance(title) + 14);
+    col.kind = kind;
+    col.readOnly = readOnly;
+    m_list.append(col);
+    return m_list.last();
+}
+
+ui::GridColumn& PurchaseColumns::addProductType(bool thai, bool readOnly)
+{
+    ui::GridColumn& t = add(S("ProductType"), 6, thai ? S("ชนิด") : S("Type"), ui::GridColumn::Combo, readOnly);
+    t.values = {{S("สินค้า"), S("P")}, {S("บริการ"), S("S")}, {S("เบ็ดเตล็ด"), S("M")}};
+    return t;
 }
 
 PurchaseWindow::PurchaseWindow(QWidget* parent) : TFrForm(parent)
@@ -170,6 +200,46 @@ void PurchaseWindow::showStock()
     }
     const int year = purchase().headerValue(purchase().kind().columns.date).asDate().year();
     setStatusText(1, S("คงเหลือปัจจุบัน ") + OnHandText(product, year));
+}
+
+bool PurchaseWindow::companyIsABranch()
+{
+    const Session& s = Session::current();
+    if (!s.configDatabase)
+        return true;
+    db::Query b(s.configDatabase(), S("SELECT BranchCode FROM Branch WHERE ServerName = :Db"));
+    if (!b.bind(S("Db"), s.CompanyDbName).open().isEmpty())
+        return true;
+    ui::Dialogs::instance().information(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
+    QTimer::singleShot(0, this, [this] {
+        hide();
+        deleteLater();
+    });
+    return false;
+}
+
+const QList<std::pair<QString, QString>>& PurchaseWindow::branches()
+{
+    if (!m_branches) {
+        m_branches.emplace();
+        if (Session::current().configDatabase) {
+            db::Query b(Session::current().configDatabase(),
+                        S("SELECT BranchCode, BranchName FROM Branch ORDER BY BranchCode"));
+            b.open();
+            for (int r = 0; r < b.recordCount(); ++r)
+                m_branches->append({b.field(r, S("BranchCode")).asString().trimmed(),
+                                    b.field(r, S("BranchName")).asString().trimmed()});
+        }
+    }
+    return *m_branches;
+}
+
+QString PurchaseWindow::branchName(const QString& code)
+{
+    for (const auto& [c, name] : branches())
+        if (c == code.trimmed())
+            return name;
+    return {};
 }
 
 void PurchaseWindow::afterSaved()

@@ -10,21 +10,41 @@
 #include "framework/Fr_Form.h"
 #include "framework/PurchaseControls.h"
 #include "framework/document/PurchaseDocument.h"
+#include "platform/ui/DbGrid.h"
 
 #include <QList>
+#include <optional>
+#include <utility>
 #include <functional>
 
+class QFontMetrics;
 class QGridLayout;
 class QLabel;
 class QMenu;
 
 namespace meridox {
-namespace ui {
-class DbGrid;
-} // namespace ui
-
 // Price decimals of purchase documents: Config.PurchasePriceDecimal, 3 when empty.
 QString purchasePricePicture();
+
+// The line grid's columns as a purchase window lists them.
+class PurchaseColumns {
+public:
+    // `readOnly`: the state of a column not given one; `fit`: a column is
+    // at least as wide as its title (0: widths in characters only).
+    PurchaseColumns(bool readOnly, const QFontMetrics* fit = nullptr) : m_readOnly(readOnly), m_fit(fit) {}
+    ui::GridColumn& add(const QString& field, int width, const QString& title,
+                        ui::GridColumn::Kind kind = ui::GridColumn::Text);
+    ui::GridColumn& add(const QString& field, int width, const QString& title, ui::GridColumn::Kind kind,
+                        bool readOnly);
+    // The line type of a sundry-purchase document: goods, service or sundry.
+    ui::GridColumn& addProductType(bool thai, bool readOnly);
+    const QList<ui::GridColumn>& list() const { return m_list; }
+
+private:
+    QList<ui::GridColumn> m_list;
+    bool m_readOnly;
+    const QFontMetrics* m_fit;
+};
 
 class PurchaseWindow : public TFrForm, public PurchaseFooter {
     Q_OBJECT
@@ -75,10 +95,18 @@ protected:
     // Print the saved document, then start a new one.
     void afterSaved();
 
+    // Whether this company database is a branch of the chain; when it is not
+    // the user is told and the window closes.
+    bool companyIsABranch();
+    // The chain's branches (configuration database) as code and name, by code.
+    const QList<std::pair<QString, QString>>& branches();
+    QString branchName(const QString& code);
+
     // Which lines carry stock to show: goods only, or all but services.
     bool m_stockOfGoodsOnly = true;
 
 private:
+    std::optional<QList<std::pair<QString, QString>>> m_branches;
     QMetaObject::Connection m_focusWatch;
     bool m_inGridEnter = false;
 };

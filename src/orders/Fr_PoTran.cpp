@@ -147,19 +147,10 @@ void TFrPoTran::build()
     GetSubType->setObjectName(S("GetSubType"));
     GetSubType->setMinimumWidth(150);
     LbBranch = label(S("LbBranch"));
-    ui::ValueMap branches;
-    if (Session::current().configDatabase) {
-        db::Query b(Session::current().configDatabase(),
-                    S("SELECT BranchCode, BranchName FROM Branch ORDER BY BranchCode"));
-        b.open();
-        for (int r = 0; r < b.recordCount(); ++r)
-            branches.append(
-                {b.field(r, S("BranchCode")).asString().trimmed(), b.field(r, S("BranchCode")).asString().trimmed()});
-        for (int r = 0; r < b.recordCount(); ++r)
-            m_branchNames.insert(b.field(r, S("BranchCode")).asString().trimmed(),
-                                 b.field(r, S("BranchName")).asString().trimmed());
-    }
-    ToBranchCode = new ui::DbComboBox(DHd, S("ToBranchCode"), branches, PnHeader);
+    ui::ValueMap branchCodes;
+    for (const auto& [code, name] : branches())
+        branchCodes.append({code, code});
+    ToBranchCode = new ui::DbComboBox(DHd, S("ToBranchCode"), branchCodes, PnHeader);
     ToBranchCode->setObjectName(S("ToBranchCode"));
     ToBranchCode->setMinimumWidth(80);
     LbBranchName = label(S("LbBranchName"));
@@ -366,7 +357,7 @@ void TFrPoTran::build()
         m_order->dateLeft(db::Value(old).asDate() != m_order->headerValue(S("PoDate")).asDate());
     });
     connect(ToBranchCode, &QComboBox::activated, this, [this] {
-        LbBranchName->setText(m_branchNames.value(m_order->headerValue(S("ToBranchCode")).asString().trimmed()));
+        LbBranchName->setText(branchName(m_order->headerValue(S("ToBranchCode")).asString()));
     });
     // DgDtRowChanged: in a window of all kinds a line without a kind is goods.
     connect(DDt, &ui::DataSource::moved, this, [this] {
@@ -433,20 +424,8 @@ void TFrPoTran::FormShow()
 {
     if (!m_built)
         build();
-    // A company database that is not a branch of the chain cannot order.
-    const Session& s = Session::current();
-    if (s.configDatabase) {
-        db::Query b(s.configDatabase(), S("SELECT BranchCode FROM Branch WHERE ServerName = :Db"));
-        b.bind(S("Db"), s.CompanyDbName).open();
-        if (b.isEmpty()) {
-            ui::Dialogs::instance().information(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
-            QTimer::singleShot(0, this, [this] {
-                hide();
-                deleteLater();
-            });
-            return;
-        }
-    }
+    if (!companyIsABranch())
+        return;
     applyCaptions();
     fillSubTypes();
     TFrForm::FormShow();
@@ -514,7 +493,7 @@ void TFrPoTran::opened(bool found)
     BtSearchNo->setEnabled(false);
     const QString sub = m_order->headerValue(S("SubType")).asString().trimmed();
     GetSubType->setCurrentIndex(std::max(0, GetSubType->findData(sub)));
-    LbBranchName->setText(m_branchNames.value(m_order->headerValue(S("ToBranchCode")).asString().trimmed()));
+    LbBranchName->setText(branchName(m_order->headerValue(S("ToBranchCode")).asString()));
     m_showDiscAmt = false;
     SetDgDtColumn();
     refreshFooter();
@@ -595,24 +574,11 @@ void TFrPoTran::SetDgDtColumn()
     const bool gridFlag = checkIn || (bothRequisitionApprovalsOff() && m_order->lines().isEmpty() && !hasRequisition);
     DgDt->allowInsert = DgDt->allowDelete = !checkIn && !hasRequisition && !bothRequisitionApprovalsOff();
     const QString price = purchasePricePicture();
-    QList<GridColumn> c;
-    auto add = [&](const QString& field, int width, const QString& title, GridColumn::Kind k = GridColumn::Text,
-                   bool readOnly = true) -> GridColumn& {
-        GridColumn col;
-        col.field = field;
-        col.title = title;
-        col.width = std::max(width * 8, 40);
-        col.kind = k;
-        col.readOnly = readOnly;
-        c.append(col);
-        return c.last();
-    };
-    add(S("PoRecNo"), 3, S("ลำดับ"), GridColumn::Number).decimals = 0;
-    if (kind == u"A") {
-        GridColumn& t = add(S("ProductType"), 6, th ? S("ชนิด") : S("Type"), GridColumn::Combo, gridFlag);
-        t.values = {{S("สินค้า"), S("P")}, {S("บริการ"), S("S")}, {S("เบ็ดเตล็ด"), S("M")}};
-    }
-    GridColumn& bar = add(S("BarCode"), goodsWindow ? 14 : 16, S("BAR CODE"), GridColumn::Button, gridFlag);
+    PurchaseColumns c(/*readOnly*/ true);
+    c.add(S("PoRecNo"), 3, S("ลำดับ"), GridColumn::Number).decimals = 0;
+    if (kind == u"A")
+        c.addProductType(th, gridFlag);
+    GridColumn& bar = c.add(S("BarCode"), goodsWindow ? 14 : 16, S("BAR CODE"), GridColumn::Button, gridFlag);
     bar.onButton = [this](int row) { BarCodeCustomDlg(row); };
     bar.keys.insert(Qt::Key_F5, [this](int row) { BarCodeCustomDlg(row); });
     bar.onExit = [this](int row, const QVariant& old) {
@@ -622,15 +588,15 @@ void TFrPoTran::SetDgDtColumn()
             showStock();
         }
     };
-    GridColumn& name = add(
+    GridColumn& name = c.add(
         S("ProductName"), goodsWindow ? 35 : 42,
         th ? (goodsWindow ? S("ชื่อสินค้า") : S("รายละเอียด"))
            : (goodsWindow ? (kind == u"A" ? S("ProductName") : S("Product Name")) : S("Description")));
     name.popup = PopDetail;
-    add(S("ShipDate"), 15, th ? S("วันที่ส่ง") : (goodsWindow ? S("Ship Date") : S("ShipDate")), GridColumn::Date,
+    c.add(S("ShipDate"), 15, th ? S("วันที่ส่ง") : (goodsWindow ? S("Ship Date") : S("ShipDate")), GridColumn::Date,
         !th && !goodsWindow && gridFlag);
     if (goodsWindow) {
-        GridColumn& wh = add(S("WhCode"), 10, th ? S("คลัง") : S("WH"), GridColumn::Text, gridFlag);
+        GridColumn& wh = c.add(S("WhCode"), 10, th ? S("คลัง") : S("WH"), GridColumn::Text, gridFlag);
         wh.readOnlyIf = [this](int row) {
             const QString t = m_order->lines().field(row, S("ProductType")).asString().trimmed();
             return !(t.isEmpty() || t == u"P");
@@ -641,7 +607,7 @@ void TFrPoTran::SetDgDtColumn()
                 m_order->assignWarehouse(row, now);
         };
     }
-    GridColumn& qty = add(S("Quantity"), goodsWindow ? 7 : 8, th ? S("จำนวน") : S("Qnty"), GridColumn::Number,
+    GridColumn& qty = c.add(S("Quantity"), goodsWindow ? 7 : 8, th ? S("จำนวน") : S("Qnty"), GridColumn::Number,
                           (!goodsWindow || !th) && gridFlag);
     qty.displayFormat = S("#,##0.##");
     qty.footerSum = true;
@@ -649,21 +615,21 @@ void TFrPoTran::SetDgDtColumn()
         if (db::Value(old).asFloat() != m_order->lines().field(row, S("Quantity")).asFloat())
             m_order->warnOverRequisition(row);
     };
-    GridColumn& unit = add(S("UnitName"), 9, th ? S("หน่วย") : S("Units"));
+    GridColumn& unit = c.add(S("UnitName"), 9, th ? S("หน่วย") : S("Units"));
     unit.popup = PopDetail2;
     if (th) {
-        add(S("HeadUnitName"), 9, S("หัวหน่วย"));
-        add(S("PackQnty"), 9, S("หีบ"), GridColumn::Number).decimals = 0;
-        add(S("PcsQnty"), 9, S("ชิ้น"), GridColumn::Number).decimals = 0;
+        c.add(S("HeadUnitName"), 9, S("หัวหน่วย"));
+        c.add(S("PackQnty"), 9, S("หีบ"), GridColumn::Number).decimals = 0;
+        c.add(S("PcsQnty"), 9, S("ชิ้น"), GridColumn::Number).decimals = 0;
     }
-    GridColumn& pr = add(S("Price"), th ? 13 : 9, th ? S("ราคา") : S("Price"), GridColumn::Number, gridFlag);
+    GridColumn& pr = c.add(S("Price"), th ? 13 : 9, th ? S("ราคา") : S("Price"), GridColumn::Number, gridFlag);
     pr.displayFormat = price;
     pr.popup = PopLastPrice;
     pr.keys.insert(Qt::Key_F7, [this](int row) { PurcHistory(row); });
-    add(S("Discount"), 9, th || checkIn ? S("ส่วนลด") : S("Disc."), GridColumn::Text, !checkIn && gridFlag);
+    c.add(S("Discount"), 9, th || checkIn ? S("ส่วนลด") : S("Disc."), GridColumn::Text, !checkIn && gridFlag);
     if (gridFlag || m_showDiscAmt)
-        add(S("DiscountAmt"), 9, th ? S("ส่วนลด(รวม)") : S("Disc(Sum)"), GridColumn::Number);
-    GridColumn& total = add(S("Total"), th ? 15 : 12, th ? S("รวม") : S("Total"), GridColumn::Number, checkIn);
+        c.add(S("DiscountAmt"), 9, th ? S("ส่วนลด(รวม)") : S("Disc(Sum)"), GridColumn::Number);
+    GridColumn& total = c.add(S("Total"), th ? 15 : 12, th ? S("รวม") : S("Total"), GridColumn::Number, checkIn);
     // A total is typed only where the price is 0: the price follows from it.
     total.readOnlyIf = [this](int row) { return m_order->lines().field(row, S("Price")).asFloat() != 0; };
     total.onEnter = [this](int, const QVariant&) {
@@ -675,14 +641,14 @@ void TFrPoTran::SetDgDtColumn()
                 c.TotalExit(m);
         });
     };
-    GridColumn& lao = add(S("LaotaxUom"), 9, S("ภาษี/หน่วย"), GridColumn::Number, false);
+    GridColumn& lao = c.add(S("LaotaxUom"), 9, S("ภาษี/หน่วย"), GridColumn::Number, false);
     lao.displayFormat = S("#,##0.0000");
-    add(S("Laotax"), 9, S("ภาษี"), GridColumn::Number).footerSum = true;
-    add(S("DeliveryCostUom"), 9, S("ค่าขนส่ง/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
-    add(S("DeliveryCost"), 9, S("ค่าขนส่ง"), GridColumn::Number).footerSum = true;
-    add(S("ExciseTaxUom"), 9, S("ภาษีสรรพสามิต/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
-    add(S("ExciseTax"), 9, S("ภาษีสรรพสามิต"), GridColumn::Number);
-    DgDt->setColumns(c);
+    c.add(S("Laotax"), 9, S("ภาษี"), GridColumn::Number).footerSum = true;
+    c.add(S("DeliveryCostUom"), 9, S("ค่าขนส่ง/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
+    c.add(S("DeliveryCost"), 9, S("ค่าขนส่ง"), GridColumn::Number).footerSum = true;
+    c.add(S("ExciseTaxUom"), 9, S("ภาษีสรรพสามิต/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
+    c.add(S("ExciseTax"), 9, S("ภาษีสรรพสามิต"), GridColumn::Number);
+    DgDt->setColumns(c.list());
 }
 
 void TFrPoTran::gridKeys()

@@ -115,7 +115,6 @@ private:
     orders::PurchaseOrder* m_order = nullptr;
     bool m_built = false;
     bool m_showDiscAmt = false;
-    QHash<QString, QString> m_branchNames; // branch code -> name, from the configuration database
 };
 
 // The second layout (menu 34): the same order window under its own class.

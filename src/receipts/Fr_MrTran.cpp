@@ -140,13 +140,6 @@ void TFrMrTran::build()
     GetSubType->setMinimumWidth(150);
     LbBranch = label(S("LbBranch"));
     LbBranchName = label(S("LbBranchName"));
-    if (Session::current().configDatabase) {
-        db::Query b(Session::current().configDatabase(), S("SELECT BranchCode, BranchName FROM Branch"));
-        b.open();
-        for (int r = 0; r < b.recordCount(); ++r)
-            m_branchNames.insert(b.field(r, S("BranchCode")).asString().trimmed(),
-                                 b.field(r, S("BranchName")).asString().trimmed());
-    }
     g->addWidget(LbDocNo, 0, 0);
     g->addLayout(box({MrNo, BtSearchMrNo}), 0, 1);
     g->addWidget(LbDate, 0, 2);
@@ -524,20 +517,8 @@ void TFrMrTran::FormShow()
 {
     if (!m_built)
         build();
-    // A company database that is not a branch of the chain cannot receive.
-    const Session& s = Session::current();
-    if (s.configDatabase) {
-        db::Query b(s.configDatabase(), S("SELECT Franchise FROM Branch WHERE ServerName = :Db"));
-        b.bind(S("Db"), s.CompanyDbName).open();
-        if (b.isEmpty()) {
-            ui::Dialogs::instance().information(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
-            QTimer::singleShot(0, this, [this] {
-                hide();
-                deleteLater();
-            });
-            return;
-        }
-    }
+    if (!companyIsABranch())
+        return;
     const receipts::ReceiptMode& rm = m_receipt->mode();
     m_editOrderPrices = TDM::instance().config(S("EditPricePO")).isYes();
     PnFooter->setVisible(rm.ShowPrices);
@@ -607,7 +588,7 @@ void TFrMrTran::opened(bool found)
     const bool main = m_receipt->headerValue(S("CurrencyId")).asInteger()
         == TDM::instance().config(S("MainCurrencyId")).asInteger();
     Rate->setEnabled(!main);
-    LbBranchName->setText(m_branchNames.value(m_receipt->headerValue(S("ToBranchCode")).asString().trimmed()));
+    LbBranchName->setText(branchName(m_receipt->headerValue(S("ToBranchCode")).asString()));
     m_showDiscAmt = false;
     SetDgDtColumn();
     refreshLineEditors();
@@ -670,33 +651,19 @@ void TFrMrTran::SetDgDtColumn()
     db::DataSet& ln = m_receipt->lines();
     const auto fromOrder = [&ln](int row) { return !ln.field(row, S("PoNo")).asString().trimmed().isEmpty(); };
     const auto lockedOrderLine = [this, fromOrder](int row) { return fromOrder(row) && !m_editOrderPrices; };
-    QList<GridColumn> c;
-    auto add = [&](const QString& field, int width, const QString& title, GridColumn::Kind k = GridColumn::Text,
-                   bool ro = false) -> GridColumn& {
-        GridColumn col;
-        col.field = field;
-        col.title = title;
-        // The title is read whole (Thai titles run wider than their column's characters).
-        col.width = std::max({width * 8, 40, DgDt->fontMetrics().horizontalAdvance(title) + 14});
-        col.kind = k;
-        col.readOnly = ro;
-        c.append(col);
-        return c.last();
-    };
-    if (rm.DocKind == u"A") {
-        GridColumn& t = add(S("ProductType"), 6, th ? S("ชนิด") : S("Type"), GridColumn::Combo);
-        t.values = {{S("สินค้า"), S("P")}, {S("บริการ"), S("S")}, {S("เบ็ดเตล็ด"), S("M")}};
-        t.readOnlyIf = fromOrder;
-    }
+    const QFontMetrics metrics = DgDt->fontMetrics();
+    PurchaseColumns c(/*readOnly*/ false, &metrics);
+    if (rm.DocKind == u"A")
+        c.addProductType(th, false).readOnlyIf = fromOrder;
     if (!goods) {
-        GridColumn& po = add(S("PONo"), th ? 15 : 10, S("PO No."), GridColumn::Button);
+        GridColumn& po = c.add(S("PONo"), th ? 15 : 10, S("PO No."), GridColumn::Button);
         po.onButton = [this](int row) { PoNoCustomDlg(row); };
         po.keys.insert(Qt::Key_F5, [this](int row) { PoNoCustomDlg(row); });
     }
     // A receipt on credit takes lines by bar code, a cash purchase by the own product code.
     const bool byBarCode = m_receipt->n().onCredit;
     const QString codeField = byBarCode ? S("BarCode") : S("ProductCode");
-    GridColumn& code = add(codeField, byBarCode && goods ? 15 : 20,
+    GridColumn& code = c.add(codeField, byBarCode && goods ? 15 : 20,
                            byBarCode ? S("BAR CODE") : th ? (goods ? S("รหัสสินค้า") : S("รหัส")) : S("Code"),
                            GridColumn::Button);
     code.readOnlyIf = fromOrder;
@@ -713,11 +680,11 @@ void TFrMrTran::SetDgDtColumn()
         SetDgDtColumn();
         showStock();
     };
-    GridColumn& name = add(S("ProductName"), 50,
+    GridColumn& name = c.add(S("ProductName"), 50,
                            th ? (goods ? S("ชื่อสินค้า") : S("รายละเอียด")) : S("Description"), GridColumn::Text, true);
     name.popup = PopDetail;
     if (goods) {
-        GridColumn& wh = add(S("WhCode"), 8, th ? S("คลัง") : S("WH"), GridColumn::Button);
+        GridColumn& wh = c.add(S("WhCode"), 8, th ? S("คลัง") : S("WH"), GridColumn::Button);
         wh.readOnlyIf = [&ln, th](int row) {
             const QString t = ln.field(row, S("ProductType")).asString().trimmed();
             return th ? t == u"S" : !(t.isEmpty() || t == u"P");
@@ -730,7 +697,7 @@ void TFrMrTran::SetDgDtColumn()
                 m_receipt->assignWarehouse(row, now);
         };
     } else if (rm.ShowMeasure) {
-        GridColumn& m = add(S("QWeightSize"), 8, rm.MeasureLabel, GridColumn::Number);
+        GridColumn& m = c.add(S("QWeightSize"), 8, rm.MeasureLabel, GridColumn::Number);
         m.displayFormat = S("#,##0.000");
         m.onExit = [this](int row, const QVariant& old) {
             const double now = m_receipt->lines().field(row, S("QWeightSize")).asFloat();
@@ -738,9 +705,9 @@ void TFrMrTran::SetDgDtColumn()
                 m_receipt->setMeasure(row, now);
         };
     }
-    GridColumn& owed = add(S("OldQuantity"), 8, th ? S("จำนวนPO") : S("จำนวนค้างรับ"), GridColumn::Number, true);
+    GridColumn& owed = c.add(S("OldQuantity"), 8, th ? S("จำนวนPO") : S("จำนวนค้างรับ"), GridColumn::Number, true);
     owed.displayFormat = S("#,##0");
-    GridColumn& qty = add(S("Quantity"), 8, th ? S("จำนวนรับจริง") : S("Qnty"), GridColumn::Number);
+    GridColumn& qty = c.add(S("Quantity"), 8, th ? S("จำนวนรับจริง") : S("Qnty"), GridColumn::Number);
     qty.displayFormat = S("#,##0");
     qty.editFormat = S("0.####");
     qty.footerSum = true;
@@ -755,7 +722,7 @@ void TFrMrTran::SetDgDtColumn()
         if (!m_receipt->setQuantity(row, now))
             documentWindow()->focusField(S("Quantity"), row);
     };
-    GridColumn& unit = add(S("UnitName"), 8, th ? S("หน่วยนับ") : S("Units"), GridColumn::Button);
+    GridColumn& unit = c.add(S("UnitName"), 8, th ? S("หน่วยนับ") : S("Units"), GridColumn::Button);
     unit.readOnlyIf = lockedOrderLine;
     unit.popup = PopDetail2;
     unit.onButton = [this](int row) { UnitNameCustomDlg(row); };
@@ -766,15 +733,15 @@ void TFrMrTran::SetDgDtColumn()
             m_receipt->assignUnit(row, now);
     };
     if (rm.ShowPrices) {
-        GridColumn& pr = add(S("Price"), 9, th ? S("ราคา") : S("Price"), GridColumn::Number);
+        GridColumn& pr = c.add(S("Price"), 9, th ? S("ราคา") : S("Price"), GridColumn::Number);
         pr.displayFormat = purchasePricePicture();
         pr.readOnlyIf = lockedOrderLine;
         pr.popup = PopLastPrice;
         pr.keys.insert(Qt::Key_F7, [this](int row) { PurcHistory(row); });
-        add(S("Discount"), 9, th ? S("ส่วนลด") : S("Discount"));
+        c.add(S("Discount"), 9, th ? S("ส่วนลด") : S("Discount"));
         if (m_showDiscAmt)
-            add(S("DiscountAmt"), 9, th ? S("ลด(รวม)") : S("Disc(Sum)"), GridColumn::Number, true);
-        GridColumn& total = add(S("Total"), 9, th ? S("รวม") : S("Total"), GridColumn::Number);
+            c.add(S("DiscountAmt"), 9, th ? S("ลด(รวม)") : S("Disc(Sum)"), GridColumn::Number, true);
+        GridColumn& total = c.add(S("Total"), 9, th ? S("รวม") : S("Total"), GridColumn::Number);
         total.readOnlyIf = lockedOrderLine;
         total.onExit = [this](int row, const QVariant& old) {
             const double now = m_receipt->lines().field(row, S("Total")).asFloat();
@@ -785,23 +752,24 @@ void TFrMrTran::SetDgDtColumn()
         };
     }
     if (rm.ShowPrices && m_receipt->n().onCredit) {
-        add(S("LaotaxUom"), 9, S("ภาษี/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
-        GridColumn& lao = add(S("Laotax"), 9, S("ภาษี"), GridColumn::Number, true);
+        c.add(S("LaotaxUom"), 9, S("ภาษี/หน่วย"), GridColumn::Number).displayFormat = S("#,##0.0000");
+        GridColumn& lao = c.add(S("Laotax"), 9, S("ภาษี"), GridColumn::Number, true);
         lao.displayFormat = S("#,##0.0000");
         lao.footerSum = true;
-        add(S("DeliveryCostUom"), 9, S("ค่าขนส่ง/หน่วย"), GridColumn::Number, true).displayFormat = S("#,##0.0000");
-        GridColumn& dc = add(S("DeliveryCost"), 9, S("ค่าขนส่ง"), GridColumn::Number, true);
+        c.add(S("DeliveryCostUom"), 9, S("ค่าขนส่ง/หน่วย"), GridColumn::Number, true).displayFormat = S("#,##0.0000");
+        GridColumn& dc = c.add(S("DeliveryCost"), 9, S("ค่าขนส่ง"), GridColumn::Number, true);
         dc.displayFormat = S("#,##0.0000");
         dc.footerSum = true;
-        add(S("ExciseTaxUom"), 9, S("ภาษีสรรพสามิต/หน่วย"), GridColumn::Number, true).displayFormat = S("#,##0.0000");
-        add(S("ExciseTax"), 9, S("ภาษีสรรพสามิต"), GridColumn::Number, true).displayFormat = S("#,##0.0000");
+        c.add(S("ExciseTaxUom"), 9, S("ภาษีสรรพสามิต/หน่วย"), GridColumn::Number, true).displayFormat = S("#,##0.0000");
+        c.add(S("ExciseTax"), 9, S("ภาษีสรรพสามิต"), GridColumn::Number, true).displayFormat = S("#,##0.0000");
     }
-    DgDt->setColumns(c);
+    DgDt->setColumns(c.list());
     // Without prices the few columns leave room: the name takes what the grid has left.
     QHeaderView* h = DgDt->horizontalHeader();
-    for (int col = 0; col < c.size(); ++col)
-        h->setSectionResizeMode(col, !rm.ShowPrices && c[col].field == u"ProductName" ? QHeaderView::Stretch
-                                                                                     : QHeaderView::Interactive);
+    for (int col = 0; col < c.list().size(); ++col)
+        h->setSectionResizeMode(col, !rm.ShowPrices && c.list()[col].field == u"ProductName"
+                                         ? QHeaderView::Stretch
+                                         : QHeaderView::Interactive);
 }
 
 // The lines need an order (a receipt on credit) and a vendor first.
@@ -923,7 +891,7 @@ void TFrMrTran::PoHdExit()
     const bool main = m_receipt->headerValue(S("CurrencyId")).asInteger()
         == TDM::instance().config(S("MainCurrencyId")).asInteger();
     Rate->setEnabled(!main);
-    LbBranchName->setText(m_branchNames.value(m_receipt->headerValue(S("ToBranchCode")).asString().trimmed()));
+    LbBranchName->setText(branchName(m_receipt->headerValue(S("ToBranchCode")).asString()));
     SetDgDtColumn();
     refreshLineEditors();
     refreshFooter();

@@ -115,7 +115,6 @@ private:
     bool m_showDiscAmt = false;
     bool m_editOrderPrices = false;
     QString m_orderOnEnter;
-    QHash<QString, QString> m_branchNames; // branch code -> name, from the configuration database
 };
 
 // TFrPcTran ("ซื้อเงินสด"), the cash purchase: the receipt window on the cash
