@@ -1,8 +1,11 @@
 #include "framework/document/PurchaseDocument.h"
 
+#include "data/Dm_Misc.h"
 #include "data/Dm_Product.h"
+#include "data/Dm_Service.h"
 #include "data/U_DM.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
 
 namespace meridox::document {
 
@@ -87,6 +90,32 @@ void PurchaseDocument::setPrice(int row, double price)
 {
     lines().setField(row, QStringLiteral("Price"), price);
     lineFieldChanged(row, QStringLiteral("Price"));
+}
+
+bool PurchaseDocument::putServiceOrSundry(int row, const QString& type, const QString& code)
+{
+    const bool service = type == u"S";
+    if (code.trimmed().isEmpty()
+        || !(service ? TDmService::instance().ExistsService(code.trimmed()) : TDmMisc::instance().ExistsMisc(code.trimmed())))
+        return false;
+    db::Query& found = service ? TDmService::instance().QChkService() : TDmMisc::instance().QChkMisc();
+    const qint64 id = found.field(QStringLiteral("Id")).asInteger();
+    db::DataSet& ln = lines();
+    db::UpdateBatch batch(ln);
+    ln.setField(row, QStringLiteral("ProductType"), service ? QStringLiteral("S") : QStringLiteral("M"));
+    ln.setField(row, QStringLiteral("Product"), id);
+    ln.setField(row, QStringLiteral("ProductCode"), found.field(QStringLiteral("Code")).variant());
+    ln.setField(row, QStringLiteral("ProductName"), found.field(QStringLiteral("ThaiName")).variant());
+    TDmProduct& products = TDmProduct::instance();
+    if (!products.GetFirstUnit(id, UnitRole::Purchase).isEmpty()) {
+        db::Query& du = products.QDefaultUnit();
+        ln.setField(row, QStringLiteral("ProductUnits"), du.field(QStringLiteral("Id")).variant());
+        ln.setField(row, QStringLiteral("UnitName"), du.field(QStringLiteral("UnitName")).variant());
+        ln.setField(row, QStringLiteral("BarCode"), du.field(QStringLiteral("BarCode")).variant());
+    }
+    ln.setField(row, QStringLiteral("Fraction"), 1.0);
+    ln.setField(row, QStringLiteral("LotControl"), QStringLiteral("N"));
+    return true;
 }
 
 void PurchaseDocument::assignWarehouse(int row, const QString& code)

@@ -32,6 +32,10 @@ public:
     void setPrice(int row, double price);
     // The line's warehouse by its code; a code that names none empties it.
     void assignWarehouse(int row, const QString& code);
+    // Puts the service ("S") or sundry item ("M") of `code` on a line: one
+    // piece of its purchase unit, no lot. False, the line untouched, when
+    // there is none of that code.
+    bool putServiceOrSundry(int row, const QString& type, const QString& code);
     // Why lines cannot be entered yet (no vendor, no order, no VAT code ...), if so.
     virtual std::optional<Refusal> lineEntryRefusal() const { return std::nullopt; }
 

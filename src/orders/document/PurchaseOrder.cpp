@@ -876,27 +876,10 @@ void PurchaseOrder::assignProduct(int row, const QString& code, qint64 unitId)
                     ln.setField(row, S("WhCode"), wh->second);
                 }
         } else {
-            const bool found = type == u"S" ? TDmService::instance().ExistsService(code.trimmed())
-                                            : TDmMisc::instance().ExistsMisc(code.trimmed());
-            if (code.trimmed().isEmpty() || !found) {
+            if (!putServiceOrSundry(row, type, code)) {
                 clear();
                 return;
             }
-            Query& pq = type == u"S" ? TDmService::instance().QChkService() : TDmMisc::instance().QChkMisc();
-            const qint64 id = pq.field(S("Id")).asInteger();
-            db::UpdateBatch batch(ln);
-            ln.setField(row, S("ProductType"), type);
-            ln.setField(row, S("Product"), id);
-            ln.setField(row, S("ProductCode"), pq.field(S("Code")).variant());
-            ln.setField(row, S("ProductName"), pq.field(S("ThaiName")).variant());
-            if (!products.GetFirstUnit(id, UnitRole::Purchase).isEmpty()) {
-                Query& du = products.QDefaultUnit();
-                ln.setField(row, S("ProductUnits"), du.field(S("Id")).variant());
-                ln.setField(row, S("UnitName"), du.field(S("UnitName")).variant());
-                ln.setField(row, S("BarCode"), du.field(S("BarCode")).variant());
-            }
-            ln.setField(row, S("Fraction"), 1.0);
-            ln.setField(row, S("LotControl"), S("N"));
         }
         db::UpdateBatch batch(ln);
         ln.setField(row, S("TaxCode"), headerValue(S("TaxCode")).variant());

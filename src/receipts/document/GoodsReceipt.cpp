@@ -984,25 +984,12 @@ void GoodsReceipt::assignProduct(int row, const QString& typed, qint64 unitId)
         // A service or a sundry item: one piece of its purchase unit, no lot
         // or serial; a service has no warehouse, a sundry item its default one.
         const bool service = other == u"S";
-        if (service ? !TDmService::instance().ExistsService(code) : !TDmMisc::instance().ExistsMisc(code)) {
+        if (!putServiceOrSundry(row, other, code)) {
             clearLineProduct(row);
             return;
         }
-        Query& found = service ? TDmService::instance().QChkService() : TDmMisc::instance().QChkMisc();
-        const qint64 id = found.field(S("Id")).asInteger();
+        const qint64 id = ln.field(row, S("Product")).asInteger();
         db::UpdateBatch batch(ln);
-        ln.setField(row, S("ProductType"), other);
-        ln.setField(row, S("Product"), id);
-        ln.setField(row, S("ProductCode"), found.field(S("Code")).variant());
-        ln.setField(row, S("ProductName"), found.field(S("ThaiName")).variant());
-        if (!products.GetFirstUnit(id, UnitRole::Purchase).isEmpty()) {
-            Query& du = products.QDefaultUnit();
-            ln.setField(row, S("ProductUnits"), du.field(S("Id")).variant());
-            ln.setField(row, S("UnitName"), du.field(S("UnitName")).variant());
-            ln.setField(row, S("BarCode"), du.field(S("BarCode")).variant());
-        }
-        ln.setField(row, S("Fraction"), 1.0);
-        ln.setField(row, S("LotControl"), S("N"));
         ln.setField(row, S("UseSerial"), S("N"));
         QVariant warehouse, warehouseCode;
         if (!service) {
