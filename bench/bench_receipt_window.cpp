@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "receipts/Fr_MrTran.h"
 #include "receipts/ReceiptWindows.h"
+#include "ReceiptCompany.h"
 #include "support/DemoServer.h"
 #include "support/TestServer.h"
 
@@ -26,34 +27,9 @@ constexpr int Pieces = 10000;
 
 #define S QStringLiteral
 
-struct Company {
-    explicit Company(db::Engine engine) : demo(engine)
-    {
-        demo.signIn(2, 1);
-        Session& s = Session::current();
-        s.AddRight = s.ModifyRight = s.DeleteRight = true;
-        db::Query(TDM::instance().database(), S("UPDATE Vendor SET CreditLimit = 0 WHERE Id = 1")).exec();
-    }
-    // An approved, checked-in order of `Pieces` pieces of the serial-numbered product.
-    void order(const QString& number)
-    {
-        db::Database& db = TDM::instance().database();
-        db::Query(db, S("INSERT INTO PoHd (DelFlag, PoType, PoNo, PoDate, Vendor, TaxCode, TaxRate, Price_IE, Total, "
-                        "Rate, CurrencyId, Approved, CheckIn, Clear) VALUES ('N', 'P', :No, '2026-12-01', 1, "
-                        "(SELECT MIN(Id) FROM Tax WHERE Rate = 7), 7, 'E', 0, 1, :Cur, 'Y', 'Y', 'N')"))
-            .bind(S("No"), number)
-            .bind(S("Cur"), TDM::instance().MainCurrencyId)
-            .exec();
-        db::Query(db, S("INSERT INTO PoDt (PoHd, PoRecNo, PoDate, Product, ProductUnits, Fraction, TaxCode, TaxRate, "
-                        "Quantity, Price, Total, Received, BackOrder, Clear, Warehouse) SELECT h.Id, 1, h.PoDate, p.Id, "
-                        "(SELECT MIN(u.Id) FROM ProductUnits u WHERE u.Product = p.Id), 1, h.TaxCode, 7, :Q, 100, "
-                        ":Q * 100, 0, :Q, 'N', (SELECT MIN(Id) FROM Warehouse) FROM PoHd h, Product p "
-                        "WHERE h.PoNo = :No AND p.Code = 'P0010'"))
-            .bind(S("No"), number)
-            .bind(S("Q"), Pieces)
-            .exec();
-    }
-    test::DemoServer demo;
+struct Company : bench::ReceiptCompany {
+    using ReceiptCompany::ReceiptCompany;
+    void order(const QString& number) { serialOrder(number, Pieces); }
 };
 
 std::unique_ptr<TFrMrTran> window()

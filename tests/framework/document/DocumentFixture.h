@@ -120,6 +120,7 @@ protected:
         m_demo.reset();
     }
 
+    static QString S(const char* s) { return QString::fromUtf8(s); }
     db::Database& company() { return m_demo->company(); }
     // The company connection of the data module: documents save through it.
     db::Database& dm() { return TDM::instance().database(); }
@@ -131,6 +132,19 @@ protected:
         return q.isEmpty() ? db::Value() : db::Value(q.rowValues(0).value(0));
     }
     int count(const QString& table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).asInt(); }
+    // The id of a master row by its code, and of a product's unit by its fraction.
+    qint64 idOf(const QString& table, const QString& code)
+    {
+        return scalar(S("SELECT Id FROM %1 WHERE Code = '%2'").arg(table, code)).asInteger();
+    }
+    qint64 unitOf(const char* product, int fraction)
+    {
+        return scalar(S("SELECT u.Id FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
+                        "WHERE p.Code = '%1' AND u.Fraction = %2 ORDER BY u.Id")
+                          .arg(S(product))
+                          .arg(fraction))
+            .asInteger();
+    }
     // Audit rows as "action|document id|remark", oldest first.
     QStringList audit()
     {

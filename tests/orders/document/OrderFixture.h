@@ -17,20 +17,6 @@ struct RequisitionLine {
 
 class OrderTest : public DocumentTest {
 protected:
-    static QString S(const char* s) { return QString::fromUtf8(s); }
-
-    qint64 idOf(const QString& table, const QString& code)
-    {
-        return scalar(S("SELECT Id FROM %1 WHERE Code = '%2'").arg(table, code)).asInteger();
-    }
-    qint64 unitOf(const char* product, int fraction)
-    {
-        return scalar(S("SELECT u.Id FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
-                        "WHERE p.Code = '%1' AND u.Fraction = %2")
-                          .arg(S(product))
-                          .arg(fraction))
-            .asInteger();
-    }
     // An approved requisition (kind "A") of vendor V001; returns its line ids.
     std::vector<qint64> requisition(const QString& number, const std::vector<RequisitionLine>& lines,
                                     const QString& delFlag = QStringLiteral("N"))

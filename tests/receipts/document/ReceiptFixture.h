@@ -17,20 +17,6 @@ struct OrderLine {
 
 class ReceiptTest : public DocumentTest {
 protected:
-    static QString S(const char* s) { return QString::fromUtf8(s); }
-
-    qint64 idOf(const QString& table, const QString& code)
-    {
-        return scalar(S("SELECT Id FROM %1 WHERE Code = '%2'").arg(table, code)).asInteger();
-    }
-    qint64 unitOf(const char* product, int fraction)
-    {
-        return scalar(S("SELECT u.Id FROM ProductUnits u JOIN Product p ON p.Id = u.Product "
-                        "WHERE p.Code = '%1' AND u.Fraction = %2 ORDER BY u.Id")
-                          .arg(S(product))
-                          .arg(fraction))
-            .asInteger();
-    }
     // An approved, checked-in goods order of V001 at 10 a unit, 7 % VAT on
     // top; returns its line ids.
     std::vector<qint64> order(const QString& number, const std::vector<OrderLine>& lines,
