@@ -159,8 +159,9 @@ TEST_P(PostingCheck, AWriterKilledAtRandomMomentsLeavesNothingThatDiffersFromThe
         writer.start(S(MERIDOX_POSTING_WRITER), {target, m_demo->server().databasePrefix,
                                                  QString::number(random.generate()), QString::number(wanted)});
         ASSERT_TRUE(writer.waitForStarted());
-        // Killed anywhere: starting, between saves, or inside one.
-        if (!writer.waitForFinished(20 + random.bounded(120))) {
+        // Killed among its saves (between two, or inside one), however long it took to start.
+        writer.waitForReadyRead(60000);
+        if (!writer.waitForFinished(5 + random.bounded(100))) {
             writer.kill();
             writer.waitForFinished();
             ++kills;

@@ -160,6 +160,9 @@ int main(int argc, char** argv)
     TDM::instance().setServer(server);
     Writer writer(TDM::instance().database(), args[3].toUInt());
     const int count = args[4].toInt();
+    // Started: from here on a kill lands among the saves.
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
     while (writer.documents() < count)
         writer.step();
     db::Database::closeAll();
