@@ -1,6 +1,7 @@
 #include "framework/Fr_LastPrice.h"
 
 #include "data/U_DM.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/text/NumberFormat.h"
 
@@ -177,6 +178,18 @@ std::optional<double> TFrPurcHistory(QWidget* parent, qint64 vendor, qint64 prod
          {S("UnitName"), S("หน่วยนับ"), 10}},
         parent);
     return run(w);
+}
+
+std::optional<double> TFrPurcHistory(QWidget* parent, const db::DataSet& lines, int row, qint64 vendor)
+{
+    if (row < 0 || row >= lines.recordCount() || lines.field(row, QStringLiteral("Product")).asInteger() <= 0
+        || vendor <= 0)
+        return std::nullopt;
+    db::Query v(TDM::instance().database(), QStringLiteral("SELECT Name FROM Vendor WHERE Id = :Id"));
+    v.bind(QStringLiteral("Id"), vendor).open();
+    return TFrPurcHistory(parent, vendor, lines.field(row, QStringLiteral("Product")).asInteger(),
+                          lines.field(row, QStringLiteral("ProductName")).asString().trimmed(),
+                          v.field(QStringLiteral("Name")).asString().trimmed());
 }
 
 } // namespace meridox

@@ -16,6 +16,9 @@ class QPushButton;
 class QTableWidget;
 
 namespace meridox {
+namespace db {
+class DataSet;
+}
 
 struct PriceListColumn {
     QString field;
@@ -50,6 +53,9 @@ std::optional<double> TFrLastPriceListVendor(QWidget* parent, qint64 vendor, qin
 std::optional<double> TFrLastPriceAll(QWidget* parent, qint64 product, qint64 unit);
 std::optional<double> TFrPurcHistory(QWidget* parent, qint64 vendor, qint64 product, const QString& productName,
                                      const QString& vendorName);
+// The purchase history of a document line's product from its vendor (F7);
+// nothing without a product or a vendor.
+std::optional<double> TFrPurcHistory(QWidget* parent, const db::DataSet& lines, int row, qint64 vendor);
 
 // How the windows are shown; tests put a function that answers for the user.
 using PriceListRunner = std::function<void(TFrPriceList& window)>;

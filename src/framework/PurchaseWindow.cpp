@@ -160,15 +160,7 @@ int PurchaseWindow::currentRow() const
 
 void PurchaseWindow::PurcHistory(int row)
 {
-    db::DataSet& ln = purchase().lines();
-    const qint64 vendor = purchase().headerValue(S("Vendor")).asInteger();
-    if (row < 0 || ln.field(row, S("Product")).asInteger() <= 0 || vendor <= 0)
-        return;
-    db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
-    v.bind(S("Id"), vendor).open();
-    if (const auto p = TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
-                                      ln.field(row, S("ProductName")).asString().trimmed(),
-                                      v.field(S("Name")).asString().trimmed()))
+    if (const auto p = TFrPurcHistory(this, purchase().lines(), row, purchase().headerValue(S("Vendor")).asInteger()))
         purchase().setPrice(row, *p);
 }
 

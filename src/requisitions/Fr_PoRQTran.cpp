@@ -713,14 +713,7 @@ void TFrPoRQTran::unitSearch(int row)
 void TFrPoRQTran::purchaseHistory(int row)
 {
     db::DataSet& ln = m_doc->lines();
-    const qint64 vendor = m_doc->headerValue(S("Vendor")).asInteger();
-    if (row < 0 || row >= ln.recordCount() || ln.field(row, S("Product")).asInteger() <= 0 || vendor <= 0)
-        return;
-    db::Query v(TDM::instance().database(), S("SELECT Name FROM Vendor WHERE Id = :Id"));
-    v.bind(S("Id"), vendor).open();
-    if (const auto price = TFrPurcHistory(this, vendor, ln.field(row, S("Product")).asInteger(),
-                                          ln.field(row, S("ProductName")).asString().trimmed(),
-                                          v.field(S("Name")).asString().trimmed()))
+    if (const auto price = TFrPurcHistory(this, ln, row, m_doc->headerValue(S("Vendor")).asInteger()))
         ln.setField(row, S("Price"), *price);
 }
 
