@@ -240,12 +240,114 @@ int runUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scri
 
 namespace {
 
-// The one read of a start: the catalogue, a row per fill that has work, and
-// the program's version row. Fails (and the locked path decides) when a table
-// or column it names is missing, which is work to do anyway.
+// Everything in the scripts that shapes a database, folded into one number
+// (FNV-1a): a step added, or a column's type, size or default changed, gives
+// another number.
+class Fingerprint {
+public:
+    void add(const std::string& s)
+    {
+        for (const unsigned char c : s)
+            byte(c);
+        byte(0xff);  // so "ab","c" and "a","bc" differ
+    }
+    void add(long long v)
+    {
+        for (int i = 0; i < 8; ++i)
+            byte(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void add(const Column& c)
+    {
+        add(c.name);
+        add(static_cast<long long>(c.type));
+        add(c.size);
+        add(c.notNull ? 1 : 0);
+        add(c.defaultValue);
+        add(c.references);
+    }
+    void add(const schema::Index& index)
+    {
+        add(static_cast<long long>(index.columns.size()));
+        for (const auto& c : index.columns)
+            add(c);
+        add(index.unique ? 1 : 0);
+    }
+    quint64 value() const { return m_h; }
+
+private:
+    void byte(unsigned char c)
+    {
+        m_h ^= c;
+        m_h *= 1099511628211ull;
+    }
+    quint64 m_h = 1469598103934665603ull;
+};
+
+quint64 fingerprint(const std::vector<schema::UpgradeScript>& scripts)
+{
+    Fingerprint f;
+    f.add(std::string("upgrade stamp 1"));
+    for (const auto& script : scripts) {
+        f.add(script.name);
+        f.add(static_cast<long long>(script.steps.size()));
+        for (const auto& step : script.steps) {
+            f.add(static_cast<long long>(step.kind));
+            f.add(step.table);
+            f.add(step.column);
+            f.add(step.newTable.name);
+            f.add(static_cast<long long>(step.newTable.columns.size()));
+            for (const Column& c : step.newTable.columns)
+                f.add(c);
+            f.add(static_cast<long long>(step.newTable.indexes.size()));
+            for (const auto& i : step.newTable.indexes)
+                f.add(i);
+            f.add(step.indexName);
+            f.add(step.index);
+            f.add(step.sql);
+            f.add(step.pending);
+            f.add(step.idColumn);
+            f.add(step.prefix ? 1 : 0);
+        }
+    }
+    return f.value();
+}
+
+// The stamp of `scripts` brought to a database whose schema count is
+// `schemaCount`: never 0, the value of a database never stamped.
+qint32 stampOf(quint64 fingerprint, qint64 schemaCount)
+{
+    Fingerprint f;
+    f.add(static_cast<long long>(fingerprint));
+    f.add(schemaCount);
+    const quint64 h = f.value();
+    const auto stamp = static_cast<qint32>((h ^ (h >> 31) ^ (h >> 62)) & 0x7fffffff);
+    return stamp == 0 ? 1 : stamp;
+}
+
+// Inside the transaction that brought the database up to `scripts`: the
+// stamp with the schema count as that transaction leaves it.
+void writeStamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts)
+{
+    const QString read = db.dialect().upgradeStampSql();
+    if (read.isEmpty())
+        return;
+    db::Query count(db, read);
+    count.open();
+    const qint64 schemaCount = count.field(QStringLiteral("ObjectName")).asString().toLongLong();
+    db.execute(db.dialect().writeUpgradeStamp(stampOf(fingerprint(scripts), schemaCount)));
+}
+
+// The one read of a start: a row per fill that has work and the program's
+// version row, with either the database's upgrade stamp (when its engine
+// keeps one) or the catalogue of the tables the scripts touch. Fails (and the
+// locked path decides) when a table or column it names is missing, which is
+// work to do anyway. A stamp of other scripts, or one made before any program
+// changed the schema since, sends the start to the locked path, which reads
+// the catalogue and stamps the database afresh.
 std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
                                      const std::optional<ProgramVersion>& program)
 {
+    const QString stampSql = db.dialect().upgradeStampSql();
     QStringList tables;
     for (const auto& script : scripts)
         for (const auto& step : script.steps) {
@@ -259,7 +361,7 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
                     tables << name;
             }
         }
-    QString sql = db.dialect().catalogueSql(tables);
+    QString sql = stampSql.isEmpty() ? db.dialect().catalogueSql(tables) : stampSql;
     int n = 0;
     for (const auto& script : scripts)
         for (const auto& step : script.steps)
@@ -282,22 +384,35 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
     }
     QSet<int> pending;
     std::optional<int> stored;
+    std::optional<qint32> stamp;
+    qint64 schemaCount = 0;
     for (int r = 0; r < read.recordCount(); ++r) {
         const QString kind = read.field(r, QStringLiteral("Kind")).asString();
         if (kind == u'F')
             pending.insert(read.field(r, QStringLiteral("TableName")).asInt());
         else if (kind == u'V')
             stored = read.field(r, QStringLiteral("ObjectName")).asInt();
-    }
-    const Catalogue catalogue(read);
-    n = 0;
-    for (const auto& script : scripts)
-        for (const auto& step : script.steps) {
-            const bool isFill = step.kind == schema::UpgradeStep::Kind::Fill;
-            if (stepHasWork(step, catalogue, isFill && pending.contains(n), db.dialect()))
-                return std::nullopt;
-            n += isFill ? 1 : 0;
+        else if (kind == u'S') {
+            stamp = read.field(r, QStringLiteral("TableName")).asString().toInt();
+            schemaCount = read.field(r, QStringLiteral("ObjectName")).asString().toLongLong();
         }
+    }
+    if (!stampSql.isEmpty()) {
+        // Stamped by these scripts, and no schema change since: every object
+        // they add is there, so only the fills can have work.
+        if (!stamp || *stamp != stampOf(fingerprint(scripts), schemaCount) || !pending.isEmpty())
+            return std::nullopt;
+    } else {
+        const Catalogue catalogue(read);
+        n = 0;
+        for (const auto& script : scripts)
+            for (const auto& step : script.steps) {
+                const bool isFill = step.kind == schema::UpgradeStep::Kind::Fill;
+                if (stepHasWork(step, catalogue, isFill && pending.contains(n), db.dialect()))
+                    return std::nullopt;
+                n += isFill ? 1 : 0;
+            }
+    }
     if (program && (!stored || *stored < program->version))
         return std::nullopt;
     return StartCheck{stored.value_or(0), false};
@@ -341,20 +456,30 @@ StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScr
                                             "WHERE ProgramEXE = :ProgramExe"));
         result.storedVersion = stored.bind(name, program->programExe).open().field(QStringLiteral("Version")).asInt();
     }
+    writeStamp(db, scripts);
     tx.commit();
     return result;
+}
+
+void stampUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scripts)
+{
+    db::Transaction tx(db);
+    writeStamp(db, scripts);
+    tx.commit();
 }
 
 void installConfigDatabase(db::Database& db)
 {
     createSchema(db, schema::configSchema());
     runUpgrades(db, schema::configUpgrades());
+    stampUpgrades(db, schema::configUpgrades());
 }
 
 void installCompanyDatabase(db::Database& db)
 {
     createSchema(db, schema::companySchema());
     runUpgrades(db, schema::companyUpgrades());
+    stampUpgrades(db, schema::companyUpgrades());
 }
 
 void resetIdentities(db::Database& db, const schema::DatabaseSchema& s)

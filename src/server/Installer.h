@@ -53,14 +53,19 @@ struct StartCheck {
 
 // Brings a database up to its upgrade scripts at the start of a run, safe
 // however many users start at once. When nothing is missing (one read:
-// catalogue, pending fills and the version row) nothing is written.
-// Otherwise one transaction takes the database's upgrade lock, reads the
-// catalogue afresh, runs every script and writes the version row, so two
+// pending fills, the version row, and the database's upgrade stamp or, on an
+// engine that keeps none, the catalogue) nothing is written. Otherwise one
+// transaction takes the database's upgrade lock, reads the catalogue afresh,
+// runs every script, writes the version row and stamps the database, so two
 // starts never add the same column or row.
 StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
                           const std::optional<ProgramVersion>& program = std::nullopt);
 
-// A fresh configuration or company database: base schema, then every upgrade.
+// Records that `scripts` have all been brought to the database (on an engine
+// that keeps an upgrade stamp), so the next start need not read its catalogue.
+void stampUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scripts);
+
+// A fresh configuration or company database: base schema, then every upgrade, stamped.
 void installConfigDatabase(db::Database& db);
 void installCompanyDatabase(db::Database& db);
 
