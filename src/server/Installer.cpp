@@ -324,17 +324,33 @@ qint32 stampOf(quint64 fingerprint, qint64 schemaCount)
     return stamp == 0 ? 1 : stamp;
 }
 
+struct StoredStamp {
+    qint32 stamp = 0;
+    qint64 schemaCount = 0;
+};
+
+StoredStamp readStamp(db::Database& db)
+{
+    db::Query read(db, db.dialect().upgradeStampSql());
+    read.open();
+    return {read.field(QStringLiteral("TableName")).asString().toInt(),
+            read.field(QStringLiteral("ObjectName")).asString().toLongLong()};
+}
+
 // Inside the transaction that brought the database up to `scripts`: the
 // stamp with the schema count as that transaction leaves it.
 void writeStamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts)
 {
-    const QString read = db.dialect().upgradeStampSql();
-    if (read.isEmpty())
+    if (db.dialect().upgradeStampSql().isEmpty())
         return;
-    db::Query count(db, read);
-    count.open();
-    const qint64 schemaCount = count.field(QStringLiteral("ObjectName")).asString().toLongLong();
-    db.execute(db.dialect().writeUpgradeStamp(stampOf(fingerprint(scripts), schemaCount)));
+    db.execute(db.dialect().writeUpgradeStamp(stampOf(fingerprint(scripts), readStamp(db).schemaCount)));
+}
+
+void stampUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scripts)
+{
+    db::Transaction tx(db);
+    writeStamp(db, scripts);
+    tx.commit();
 }
 
 // The one read of a start: a row per fill that has work and the program's
@@ -461,10 +477,20 @@ StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScr
     return result;
 }
 
-void stampUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scripts)
+void executeKeepingStamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                         const QString& statement)
 {
+    if (db.dialect().upgradeStampSql().isEmpty()) {
+        db.execute(statement);
+        return;
+    }
+    // One transaction, so no other program's change can slip in between.
     db::Transaction tx(db);
-    writeStamp(db, scripts);
+    const StoredStamp before = readStamp(db);
+    const bool held = before.stamp == stampOf(fingerprint(scripts), before.schemaCount);
+    db.execute(statement);
+    if (held)
+        writeStamp(db, scripts);
     tx.commit();
 }
 

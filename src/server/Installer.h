@@ -61,9 +61,11 @@ struct StartCheck {
 StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
                           const std::optional<ProgramVersion>& program = std::nullopt);
 
-// Records that `scripts` have all been brought to the database (on an engine
-// that keeps an upgrade stamp), so the next start need not read its catalogue.
-void stampUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scripts);
+// Runs `statement`, one the embedded engine counts as a schema change though it
+// adds nothing (gathering statistics), so that a database stamped as brought up
+// to `scripts` stays stamped; one that was not stays as it was.
+void executeKeepingStamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                         const QString& statement);
 
 // A fresh configuration or company database: base schema, then every upgrade, stamped.
 void installConfigDatabase(db::Database& db);

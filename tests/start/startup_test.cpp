@@ -225,6 +225,17 @@ TEST_P(StartupTest, TheUpgradeStampHoldsOnlyForTheSchemaAndScriptsItWasMadeFor)
         company.execute(QStringLiteral("UPDATE Config SET CheckUserSubtypeFlag = NULL"));  // as an older program leaves a row
         EXPECT_NE(commits(), before);
         EXPECT_TRUE(server::upgradeAtStart(company, scripts).changed);  // the fill is still noticed
+
+        // Gathering statistics counts as a schema change, yet keeps a valid stamp valid ...
+        server::executeKeepingStamp(company, scripts, QStringLiteral("ANALYZE"));
+        const int analysed = commits();
+        EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);
+        EXPECT_EQ(commits(), analysed);
+        // ... and makes no stamp of one that did not hold.
+        company.execute(QStringLiteral("ALTER TABLE PoHd DROP COLUMN RemarkDel"));
+        server::executeKeepingStamp(company, scripts, QStringLiteral("ANALYZE"));
+        EXPECT_TRUE(server::upgradeAtStart(company, scripts).changed);
+        EXPECT_TRUE(columns().has("C", QStringLiteral("PoHd"), QStringLiteral("RemarkDel")));
         db::Database::close(QStringLiteral("watcher"));
     }
 }
