@@ -353,15 +353,23 @@ void stampUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& s
     tx.commit();
 }
 
+// What a start settled without the lock: nothing to do. `staleStampAt`: the
+// stamp did not hold but the catalogue, read with this schema count, showed
+// every object the scripts add.
+struct Settled {
+    StartCheck check;
+    std::optional<qint64> staleStampAt;
+};
+
 // The one read of a start: a row per fill that has work and the program's
 // version row, with either the database's upgrade stamp (when its engine
 // keeps one) or the catalogue of the tables the scripts touch. Fails (and the
 // locked path decides) when a table or column it names is missing, which is
 // work to do anyway. A stamp of other scripts, or one made before any program
-// changed the schema since, sends the start to the locked path, which reads
-// the catalogue and stamps the database afresh.
-std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
-                                     const std::optional<ProgramVersion>& program)
+// changed the schema since, costs a second read: the catalogue, as on an
+// engine without a stamp.
+std::optional<Settled> quickCheck(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                                  const std::optional<ProgramVersion>& program)
 {
     const QString stampSql = db.dialect().upgradeStampSql();
     QStringList tables;
@@ -402,36 +410,66 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
     std::optional<int> stored;
     std::optional<qint32> stamp;
     qint64 schemaCount = 0;
+    const auto takeStamp = [&](const db::Query& rows, int r) {
+        stamp = rows.field(r, QStringLiteral("TableName")).asString().toInt();
+        schemaCount = rows.field(r, QStringLiteral("ObjectName")).asString().toLongLong();
+    };
     for (int r = 0; r < read.recordCount(); ++r) {
         const QString kind = read.field(r, QStringLiteral("Kind")).asString();
         if (kind == u'F')
             pending.insert(read.field(r, QStringLiteral("TableName")).asInt());
         else if (kind == u'V')
             stored = read.field(r, QStringLiteral("ObjectName")).asInt();
-        else if (kind == u'S') {
-            stamp = read.field(r, QStringLiteral("TableName")).asString().toInt();
-            schemaCount = read.field(r, QStringLiteral("ObjectName")).asString().toLongLong();
-        }
+        else if (kind == u'S')
+            takeStamp(read, r);
     }
-    if (!stampSql.isEmpty()) {
-        // Stamped by these scripts, and no schema change since: every object
-        // they add is there, so only the fills can have work.
-        if (!stamp || *stamp != stampOf(fingerprint(scripts), schemaCount) || !pending.isEmpty())
-            return std::nullopt;
-    } else {
-        const Catalogue catalogue(read);
-        n = 0;
-        for (const auto& script : scripts)
-            for (const auto& step : script.steps) {
-                const bool isFill = step.kind == schema::UpgradeStep::Kind::Fill;
-                if (stepHasWork(step, catalogue, isFill && pending.contains(n), db.dialect()))
-                    return std::nullopt;
-                n += isFill ? 1 : 0;
-            }
-    }
-    if (program && (!stored || *stored < program->version))
+    if (!pending.isEmpty() || (program && (!stored || *stored < program->version)))
         return std::nullopt;
-    return StartCheck{stored.value_or(0), false};
+    Settled settled{StartCheck{stored.value_or(0), false}, std::nullopt};
+    // Stamped by these scripts, and no schema change since: every object they add is there.
+    if (!stampSql.isEmpty() && stamp && *stamp == stampOf(fingerprint(scripts), schemaCount))
+        return settled;
+    std::optional<db::Query> own;
+    const db::Query* catalogueRows = &read;
+    if (!stampSql.isEmpty()) {
+        // The catalogue and the schema count in one statement, so they agree.
+        own.emplace(db, db.dialect().catalogueSql(tables) + QStringLiteral(" UNION ALL ") + stampSql);
+        try {
+            own->open();
+        } catch (const db::ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError&) {
+            return std::nullopt;
+        }
+        for (int r = 0; r < own->recordCount(); ++r)
+            if (own->field(r, QStringLiteral("Kind")).asString() == u'S')
+                takeStamp(*own, r);
+        catalogueRows = &*own;
+        settled.staleStampAt = schemaCount;
+    }
+    const Catalogue catalogue(*catalogueRows);
+    for (const auto& script : scripts)
+        for (const auto& step : script.steps)
+            if (stepHasWork(step, catalogue, false, db.dialect()))
+                return std::nullopt;
+    return settled;
+}
+
+// Stamps a database that the catalogue showed complete, under the write lock
+// and only when no schema change came since that read. A database that cannot
+// be written (a read-only file) or whose lock stays taken is left unstamped:
+// the start goes on, as it would have without a stamp, and the next one tries again.
+void restamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts, qint64 schemaCount)
+{
+    try {
+        db::Transaction tx(db);
+        if (readStamp(db).schemaCount == schemaCount)
+            writeStamp(db, scripts);
+        tx.commit();
+    } catch (const db::ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+    }
 }
 
 } // namespace
@@ -441,8 +479,11 @@ StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScr
 {
     // A failed statement would spoil a caller's transaction on PostgreSQL.
     if (!db.inTransaction())
-        if (auto done = quickCheck(db, scripts, program))
-            return *done;
+        if (auto settled = quickCheck(db, scripts, program)) {
+            if (settled->staleStampAt)
+                restamp(db, scripts, *settled->staleStampAt);
+            return settled->check;
+        }
 
     db::Transaction tx(db);
     for (const QString& s : db.dialect().lockForUpgrade())

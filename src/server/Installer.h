@@ -54,10 +54,11 @@ struct StartCheck {
 // Brings a database up to its upgrade scripts at the start of a run, safe
 // however many users start at once. When nothing is missing (one read:
 // pending fills, the version row, and the database's upgrade stamp or, on an
-// engine that keeps none, the catalogue) nothing is written. Otherwise one
-// transaction takes the database's upgrade lock, reads the catalogue afresh,
-// runs every script, writes the version row and stamps the database, so two
-// starts never add the same column or row.
+// engine that keeps none, the catalogue) nothing is written; a stamp that does
+// not hold costs a read of the catalogue, and a database found complete is
+// stamped once. Otherwise one transaction takes the database's upgrade lock,
+// reads the catalogue afresh, runs every script, writes the version row and
+// stamps the database, so two starts never add the same column or row.
 StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
                           const std::optional<ProgramVersion>& program = std::nullopt);
 

@@ -236,6 +236,25 @@ TEST_P(StartupTest, TheUpgradeStampHoldsOnlyForTheSchemaAndScriptsItWasMadeFor)
         server::executeKeepingStamp(company, scripts, QStringLiteral("ANALYZE"));
         EXPECT_TRUE(server::upgradeAtStart(company, scripts).changed);
         EXPECT_TRUE(columns().has("C", QStringLiteral("PoHd"), QStringLiteral("RemarkDel")));
+
+        // A complete database without a stamp (made before there was one) starts even while
+        // another user holds the write lock, as it did before; a later start stamps it.
+        company.execute(QStringLiteral("PRAGMA user_version = 0"));
+        const db::ConnectionLimits limits = db::Database::limits();
+        db::ConnectionLimits quick = limits;
+        quick.lockWaitMs = 300;
+        db::Database::setLimits(quick);
+        {
+            db::Database& starting = db::Database::open(QStringLiteral("starting"), m_demo->server(), QStringLiteral("DEMO"));
+            db::Transaction holding(watcher);
+            EXPECT_FALSE(server::upgradeAtStart(starting, scripts).changed);
+        }
+        db::Database::close(QStringLiteral("starting"));
+        db::Database::setLimits(limits);
+        EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);  // stamps it
+        const int stamped = commits();
+        EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);
+        EXPECT_EQ(commits(), stamped);
         db::Database::close(QStringLiteral("watcher"));
     }
 }
