@@ -372,20 +372,24 @@ std::optional<Settled> quickCheck(db::Database& db, const std::vector<schema::Up
                                   const std::optional<ProgramVersion>& program)
 {
     const QString stampSql = db.dialect().upgradeStampSql();
-    QStringList tables;
-    for (const auto& script : scripts)
-        for (const auto& step : script.steps) {
-            if (!tables.contains(q(step.table), Qt::CaseInsensitive))
-                tables << q(step.table);
-            // An index kept as a table of its own is listed under its own name.
-            if (step.kind == schema::UpgradeStep::Kind::TextIndex) {
-                const auto [kind, name] = db.dialect().textIndexObject(matchOf(step), q(step.table),
-                                                                       q(step.column.name));
-                if (kind == u'T')
-                    tables << name;
+    // Listed only when the catalogue is read.
+    const auto tables = [&] {
+        QStringList names;
+        for (const auto& script : scripts)
+            for (const auto& step : script.steps) {
+                if (!names.contains(q(step.table), Qt::CaseInsensitive))
+                    names << q(step.table);
+                // An index kept as a table of its own is listed under its own name.
+                if (step.kind == schema::UpgradeStep::Kind::TextIndex) {
+                    const auto [kind, name] = db.dialect().textIndexObject(matchOf(step), q(step.table),
+                                                                           q(step.column.name));
+                    if (kind == u'T')
+                        names << name;
+                }
             }
-        }
-    QString sql = stampSql.isEmpty() ? db.dialect().catalogueSql(tables) : stampSql;
+        return names;
+    };
+    QString sql = stampSql.isEmpty() ? db.dialect().catalogueSql(tables()) : stampSql;
     int n = 0;
     for (const auto& script : scripts)
         for (const auto& step : script.steps)
@@ -433,7 +437,7 @@ std::optional<Settled> quickCheck(db::Database& db, const std::vector<schema::Up
     const db::Query* catalogueRows = &read;
     if (!stampSql.isEmpty()) {
         // The catalogue and the schema count in one statement, so they agree.
-        own.emplace(db, db.dialect().catalogueSql(tables) + QStringLiteral(" UNION ALL ") + stampSql);
+        own.emplace(db, db.dialect().catalogueSql(tables()) + QStringLiteral(" UNION ALL ") + stampSql);
         try {
             own->open();
         } catch (const db::ConnectionLostError&) {
