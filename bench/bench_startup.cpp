@@ -1,6 +1,7 @@
 // Start-up of the demo company to its first window (menu 2, embedded
-// server), against a bare Qt program that shows an empty window; both timed
-// as whole processes in the same way, under the offscreen platform.
+// server), against a bare Qt program that shows an empty window and the same
+// with one Thai label; all timed as whole processes in the same way, under
+// the offscreen platform.
 #include "platform/db/Database.h"
 #include "server/demo/Demo.h"
 #include "server/procedures/Procedures.h"
@@ -45,7 +46,14 @@ void BM_BareQtWindow(benchmark::State& state)
     runProcess(state, QCoreApplication::applicationDirPath() + QStringLiteral("/bare_window"), {});
 }
 
+// The bare window with one Thai label: what any window with Thai text pays on its first show.
+void BM_BareQtWindowThaiLabel(benchmark::State& state)
+{
+    runProcess(state, QCoreApplication::applicationDirPath() + QStringLiteral("/bare_thai_window"), {});
+}
+
 BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_BareQtWindowThaiLabel)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_MeridoxMenu2)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
 } // namespace

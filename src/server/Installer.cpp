@@ -240,26 +240,156 @@ int runUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scri
 
 namespace {
 
-// The one read of a start: the catalogue, a row per fill that has work, and
-// the program's version row. Fails (and the locked path decides) when a table
-// or column it names is missing, which is work to do anyway.
-std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
-                                     const std::optional<ProgramVersion>& program)
+// Everything in the scripts that shapes a database, folded into one number
+// (FNV-1a): a step added, or a column's type, size or default changed, gives
+// another number.
+class Fingerprint {
+public:
+    void add(const std::string& s)
+    {
+        for (const unsigned char c : s)
+            byte(c);
+        byte(0xff);  // so "ab","c" and "a","bc" differ
+    }
+    void add(long long v)
+    {
+        for (int i = 0; i < 8; ++i)
+            byte(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void add(const Column& c)
+    {
+        add(c.name);
+        add(static_cast<long long>(c.type));
+        add(c.size);
+        add(c.notNull ? 1 : 0);
+        add(c.defaultValue);
+        add(c.references);
+    }
+    void add(const schema::Index& index)
+    {
+        add(static_cast<long long>(index.columns.size()));
+        for (const auto& c : index.columns)
+            add(c);
+        add(index.unique ? 1 : 0);
+    }
+    quint64 value() const { return m_h; }
+
+private:
+    void byte(unsigned char c)
+    {
+        m_h ^= c;
+        m_h *= 1099511628211ull;
+    }
+    quint64 m_h = 1469598103934665603ull;
+};
+
+quint64 fingerprint(const std::vector<schema::UpgradeScript>& scripts)
 {
-    QStringList tables;
-    for (const auto& script : scripts)
+    Fingerprint f;
+    f.add(std::string("upgrade stamp 1"));
+    for (const auto& script : scripts) {
+        f.add(script.name);
+        f.add(static_cast<long long>(script.steps.size()));
         for (const auto& step : script.steps) {
-            if (!tables.contains(q(step.table), Qt::CaseInsensitive))
-                tables << q(step.table);
-            // An index kept as a table of its own is listed under its own name.
-            if (step.kind == schema::UpgradeStep::Kind::TextIndex) {
-                const auto [kind, name] = db.dialect().textIndexObject(matchOf(step), q(step.table),
-                                                                       q(step.column.name));
-                if (kind == u'T')
-                    tables << name;
-            }
+            f.add(static_cast<long long>(step.kind));
+            f.add(step.table);
+            f.add(step.column);
+            f.add(step.newTable.name);
+            f.add(static_cast<long long>(step.newTable.columns.size()));
+            for (const Column& c : step.newTable.columns)
+                f.add(c);
+            f.add(static_cast<long long>(step.newTable.indexes.size()));
+            for (const auto& i : step.newTable.indexes)
+                f.add(i);
+            f.add(step.indexName);
+            f.add(step.index);
+            f.add(step.sql);
+            f.add(step.pending);
+            f.add(step.idColumn);
+            f.add(step.prefix ? 1 : 0);
         }
-    QString sql = db.dialect().catalogueSql(tables);
+    }
+    return f.value();
+}
+
+// The stamp of `scripts` brought to a database whose schema count is
+// `schemaCount`: never 0, the value of a database never stamped.
+qint32 stampOf(quint64 fingerprint, qint64 schemaCount)
+{
+    Fingerprint f;
+    f.add(static_cast<long long>(fingerprint));
+    f.add(schemaCount);
+    const quint64 h = f.value();
+    const auto stamp = static_cast<qint32>((h ^ (h >> 31) ^ (h >> 62)) & 0x7fffffff);
+    return stamp == 0 ? 1 : stamp;
+}
+
+struct StoredStamp {
+    qint32 stamp = 0;
+    qint64 schemaCount = 0;
+};
+
+StoredStamp readStamp(db::Database& db)
+{
+    db::Query read(db, db.dialect().upgradeStampSql());
+    read.open();
+    return {read.field(QStringLiteral("TableName")).asString().toInt(),
+            read.field(QStringLiteral("ObjectName")).asString().toLongLong()};
+}
+
+// Inside the transaction that brought the database up to `scripts`: the
+// stamp with the schema count as that transaction leaves it.
+void writeStamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts)
+{
+    if (db.dialect().upgradeStampSql().isEmpty())
+        return;
+    db.execute(db.dialect().writeUpgradeStamp(stampOf(fingerprint(scripts), readStamp(db).schemaCount)));
+}
+
+void stampUpgrades(db::Database& db, const std::vector<schema::UpgradeScript>& scripts)
+{
+    db::Transaction tx(db);
+    writeStamp(db, scripts);
+    tx.commit();
+}
+
+// What a start settled without the lock: nothing to do. `staleStampAt`: the
+// stamp did not hold but the catalogue, read with this schema count, showed
+// every object the scripts add.
+struct Settled {
+    StartCheck check;
+    std::optional<qint64> staleStampAt;
+};
+
+// The one read of a start: a row per fill that has work and the program's
+// version row, with either the database's upgrade stamp (when its engine
+// keeps one) or the catalogue of the tables the scripts touch. Fails (and the
+// locked path decides) when a table or column it names is missing, which is
+// work to do anyway. A stamp of other scripts, or one made before any program
+// changed the schema since, costs a second read: the catalogue, as on an
+// engine without a stamp.
+std::optional<Settled> quickCheck(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                                  const std::optional<ProgramVersion>& program)
+{
+    const QString stampSql = db.dialect().upgradeStampSql();
+    // Listed only when the catalogue is read.
+    const auto tables = [&] {
+        QStringList names;
+        for (const auto& script : scripts)
+            for (const auto& step : script.steps) {
+                if (!names.contains(q(step.table), Qt::CaseInsensitive))
+                    names << q(step.table);
+                // An index kept as a table of its own is listed under its own name.
+                if (step.kind == schema::UpgradeStep::Kind::TextIndex) {
+                    const auto [kind, name] = db.dialect().textIndexObject(matchOf(step), q(step.table),
+                                                                           q(step.column.name));
+                    if (kind == u'T')
+                        names << name;
+                }
+            }
+        return names;
+    };
+    QString sql = stampSql.isEmpty() ? db.dialect().catalogueSql(tables()) : stampSql;
     int n = 0;
     for (const auto& script : scripts)
         for (const auto& step : script.steps)
@@ -282,25 +412,68 @@ std::optional<StartCheck> quickCheck(db::Database& db, const std::vector<schema:
     }
     QSet<int> pending;
     std::optional<int> stored;
+    std::optional<qint32> stamp;
+    qint64 schemaCount = 0;
+    const auto takeStamp = [&](const db::Query& rows, int r) {
+        stamp = rows.field(r, QStringLiteral("TableName")).asString().toInt();
+        schemaCount = rows.field(r, QStringLiteral("ObjectName")).asString().toLongLong();
+    };
     for (int r = 0; r < read.recordCount(); ++r) {
         const QString kind = read.field(r, QStringLiteral("Kind")).asString();
         if (kind == u'F')
             pending.insert(read.field(r, QStringLiteral("TableName")).asInt());
         else if (kind == u'V')
             stored = read.field(r, QStringLiteral("ObjectName")).asInt();
+        else if (kind == u'S')
+            takeStamp(read, r);
     }
-    const Catalogue catalogue(read);
-    n = 0;
-    for (const auto& script : scripts)
-        for (const auto& step : script.steps) {
-            const bool isFill = step.kind == schema::UpgradeStep::Kind::Fill;
-            if (stepHasWork(step, catalogue, isFill && pending.contains(n), db.dialect()))
-                return std::nullopt;
-            n += isFill ? 1 : 0;
-        }
-    if (program && (!stored || *stored < program->version))
+    if (!pending.isEmpty() || (program && (!stored || *stored < program->version)))
         return std::nullopt;
-    return StartCheck{stored.value_or(0), false};
+    Settled settled{StartCheck{stored.value_or(0), false}, std::nullopt};
+    // Stamped by these scripts, and no schema change since: every object they add is there.
+    if (!stampSql.isEmpty() && stamp && *stamp == stampOf(fingerprint(scripts), schemaCount))
+        return settled;
+    std::optional<db::Query> own;
+    const db::Query* catalogueRows = &read;
+    if (!stampSql.isEmpty()) {
+        // The catalogue and the schema count in one statement, so they agree.
+        own.emplace(db, db.dialect().catalogueSql(tables()) + QStringLiteral(" UNION ALL ") + stampSql);
+        try {
+            own->open();
+        } catch (const db::ConnectionLostError&) {
+            throw;
+        } catch (const DatabaseError&) {
+            return std::nullopt;
+        }
+        for (int r = 0; r < own->recordCount(); ++r)
+            if (own->field(r, QStringLiteral("Kind")).asString() == u'S')
+                takeStamp(*own, r);
+        catalogueRows = &*own;
+        settled.staleStampAt = schemaCount;
+    }
+    const Catalogue catalogue(*catalogueRows);
+    for (const auto& script : scripts)
+        for (const auto& step : script.steps)
+            if (stepHasWork(step, catalogue, false, db.dialect()))
+                return std::nullopt;
+    return settled;
+}
+
+// Stamps a database that the catalogue showed complete, under the write lock
+// and only when no schema change came since that read. A database that cannot
+// be written (a read-only file) or whose lock stays taken is left unstamped:
+// the start goes on, as it would have without a stamp, and the next one tries again.
+void restamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts, qint64 schemaCount)
+{
+    try {
+        db::Transaction tx(db);
+        if (readStamp(db).schemaCount == schemaCount)
+            writeStamp(db, scripts);
+        tx.commit();
+    } catch (const db::ConnectionLostError&) {
+        throw;
+    } catch (const DatabaseError&) {
+    }
 }
 
 } // namespace
@@ -310,8 +483,11 @@ StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScr
 {
     // A failed statement would spoil a caller's transaction on PostgreSQL.
     if (!db.inTransaction())
-        if (auto done = quickCheck(db, scripts, program))
-            return *done;
+        if (auto settled = quickCheck(db, scripts, program)) {
+            if (settled->staleStampAt)
+                restamp(db, scripts, *settled->staleStampAt);
+            return settled->check;
+        }
 
     db::Transaction tx(db);
     for (const QString& s : db.dialect().lockForUpgrade())
@@ -341,20 +517,40 @@ StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScr
                                             "WHERE ProgramEXE = :ProgramExe"));
         result.storedVersion = stored.bind(name, program->programExe).open().field(QStringLiteral("Version")).asInt();
     }
+    writeStamp(db, scripts);
     tx.commit();
     return result;
+}
+
+void executeKeepingStamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                         const QString& statement)
+{
+    if (db.dialect().upgradeStampSql().isEmpty()) {
+        db.execute(statement);
+        return;
+    }
+    // One transaction, so no other program's change can slip in between.
+    db::Transaction tx(db);
+    const StoredStamp before = readStamp(db);
+    const bool held = before.stamp == stampOf(fingerprint(scripts), before.schemaCount);
+    db.execute(statement);
+    if (held)
+        writeStamp(db, scripts);
+    tx.commit();
 }
 
 void installConfigDatabase(db::Database& db)
 {
     createSchema(db, schema::configSchema());
     runUpgrades(db, schema::configUpgrades());
+    stampUpgrades(db, schema::configUpgrades());
 }
 
 void installCompanyDatabase(db::Database& db)
 {
     createSchema(db, schema::companySchema());
     runUpgrades(db, schema::companyUpgrades());
+    stampUpgrades(db, schema::companyUpgrades());
 }
 
 void resetIdentities(db::Database& db, const schema::DatabaseSchema& s)

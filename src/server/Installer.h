@@ -53,14 +53,22 @@ struct StartCheck {
 
 // Brings a database up to its upgrade scripts at the start of a run, safe
 // however many users start at once. When nothing is missing (one read:
-// catalogue, pending fills and the version row) nothing is written.
-// Otherwise one transaction takes the database's upgrade lock, reads the
-// catalogue afresh, runs every script and writes the version row, so two
-// starts never add the same column or row.
+// pending fills, the version row, and the database's upgrade stamp or, on an
+// engine that keeps none, the catalogue) nothing is written; a stamp that does
+// not hold costs a read of the catalogue, and a database found complete is
+// stamped once. Otherwise one transaction takes the database's upgrade lock,
+// reads the catalogue afresh, runs every script, writes the version row and
+// stamps the database, so two starts never add the same column or row.
 StartCheck upgradeAtStart(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
                           const std::optional<ProgramVersion>& program = std::nullopt);
 
-// A fresh configuration or company database: base schema, then every upgrade.
+// Runs `statement`, one the embedded engine counts as a schema change though it
+// adds nothing (gathering statistics), so that a database stamped as brought up
+// to `scripts` stays stamped; one that was not stays as it was.
+void executeKeepingStamp(db::Database& db, const std::vector<schema::UpgradeScript>& scripts,
+                         const QString& statement);
+
+// A fresh configuration or company database: base schema, then every upgrade, stamped.
 void installConfigDatabase(db::Database& db);
 void installCompanyDatabase(db::Database& db);
 

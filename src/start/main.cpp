@@ -8,6 +8,25 @@
 #include "start/Startup.h"
 
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Leaving the run: every database is closed first, each closing its file or
+// session itself (what was committed is on disk, a transaction still open is
+// rolled back). What a normal return would do after that (destroying the
+// windows, the toolkit, the fonts and every library's own clean-up) only
+// gives back memory of a process that is ending, and costs each run some
+// milliseconds, so the process ends here.
+[[noreturn]] void leave(int code)
+{
+    meridox::db::Database::closeAll();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,10 +39,8 @@ int main(int argc, char** argv)
         return script->exitStatus();
     int exitCode = 0;
     const auto windows = meridox::startUp(app.arguments().mid(1), exitCode);
-    if (windows.empty()) {
-        meridox::db::Database::closeAll();
-        return exitCode;
-    }
+    if (windows.empty())
+        leave(exitCode);
     meridox::TFrForm* main = windows.front();
     main->setAttribute(Qt::WA_DeleteOnClose);
     main->show();
@@ -32,7 +49,5 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &app, &QApplication::quit);
     if (script)
         script->start(main);
-    const int rc = app.exec();
-    meridox::db::Database::closeAll();
-    return rc;
+    leave(app.exec());
 }

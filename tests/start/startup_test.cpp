@@ -190,6 +190,75 @@ TEST_P(StartupTest, AStartWithNothingToUpgradeOnlyReads)
     db::Database::setLimits(before);
 }
 
+// A start settles "nothing to upgrade" from the stamp the last upgrade left,
+// but only while the schema is as stamped and the scripts are the same: a
+// column dropped by another program, or a script this database has not seen,
+// is still found and added. With nothing to do, nothing is committed.
+TEST_P(StartupTest, TheUpgradeStampHoldsOnlyForTheSchemaAndScriptsItWasMadeFor)
+{
+    db::Database& company = m_demo->company();
+    const auto& scripts = schema::companyUpgrades();
+    const auto columns = [&] { return server::Catalogue(company); };
+    server::upgradeAtStart(company, scripts);
+
+    // Another program changed the schema; no version row is missing.
+    company.execute(QStringLiteral("ALTER TABLE PoHd DROP COLUMN RemarkDel"));
+    EXPECT_TRUE(server::upgradeAtStart(company, scripts).changed);
+    EXPECT_TRUE(columns().has("C", QStringLiteral("PoHd"), QStringLiteral("RemarkDel")));
+
+    // A script this database was not stamped with.
+    auto more = scripts;
+    more.push_back({"Probe", {schema::addColumn("Config", schema::text("StampProbe", 10))}});
+    EXPECT_TRUE(server::upgradeAtStart(company, more).changed);
+    EXPECT_TRUE(columns().has("C", QStringLiteral("Config"), QStringLiteral("StampProbe")));
+    EXPECT_FALSE(server::upgradeAtStart(company, more).changed);
+    // Back to the usual scripts: a different stamp, so a full check, which finds nothing to add.
+    EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);
+
+    if (GetParam() == db::Engine::SQLite) {
+        // Another connection's view of the file moves on with every commit made by someone else.
+        db::Database& watcher = db::Database::open(QStringLiteral("watcher"), m_demo->server(), QStringLiteral("DEMO"));
+        const auto commits = [&] { return Query(watcher, QStringLiteral("PRAGMA data_version")).open().field(QStringLiteral("data_version")).asInt(); };
+        const int before = commits();
+        EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);
+        EXPECT_EQ(commits(), before);
+        company.execute(QStringLiteral("UPDATE Config SET CheckUserSubtypeFlag = NULL"));  // as an older program leaves a row
+        EXPECT_NE(commits(), before);
+        EXPECT_TRUE(server::upgradeAtStart(company, scripts).changed);  // the fill is still noticed
+
+        // Gathering statistics counts as a schema change, yet keeps a valid stamp valid ...
+        server::executeKeepingStamp(company, scripts, QStringLiteral("ANALYZE"));
+        const int analysed = commits();
+        EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);
+        EXPECT_EQ(commits(), analysed);
+        // ... and makes no stamp of one that did not hold.
+        company.execute(QStringLiteral("ALTER TABLE PoHd DROP COLUMN RemarkDel"));
+        server::executeKeepingStamp(company, scripts, QStringLiteral("ANALYZE"));
+        EXPECT_TRUE(server::upgradeAtStart(company, scripts).changed);
+        EXPECT_TRUE(columns().has("C", QStringLiteral("PoHd"), QStringLiteral("RemarkDel")));
+
+        // A complete database without a stamp (made before there was one) starts even while
+        // another user holds the write lock, as it did before; a later start stamps it.
+        company.execute(QStringLiteral("PRAGMA user_version = 0"));
+        const db::ConnectionLimits limits = db::Database::limits();
+        db::ConnectionLimits quick = limits;
+        quick.lockWaitMs = 300;
+        db::Database::setLimits(quick);
+        {
+            db::Database& starting = db::Database::open(QStringLiteral("starting"), m_demo->server(), QStringLiteral("DEMO"));
+            db::Transaction holding(watcher);
+            EXPECT_FALSE(server::upgradeAtStart(starting, scripts).changed);
+        }
+        db::Database::close(QStringLiteral("starting"));
+        db::Database::setLimits(limits);
+        EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);  // stamps it
+        const int stamped = commits();
+        EXPECT_FALSE(server::upgradeAtStart(company, scripts).changed);
+        EXPECT_EQ(commits(), stamped);
+        db::Database::close(QStringLiteral("watcher"));
+    }
+}
+
 // Eight users start the module at the same moment: on a company database
 // nobody has opened yet (no version row), then on one whose upgrade steps are
 // pending (a column, a table and the version row missing, and a column of

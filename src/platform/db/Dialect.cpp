@@ -237,6 +237,18 @@ public:
                               "UNION ALL SELECT 'I', tbl_name, name FROM sqlite_master WHERE type = 'index'%3")
             .arg(only("name"), only("m.name"), only("tbl_name"));
     }
+    // The file header's user version holds the stamp; its schema cookie is
+    // the count of schema changes. Reading both costs no table access.
+    QString upgradeStampSql() const override
+    {
+        return QStringLiteral("SELECT 'S' AS Kind, CAST(u.user_version AS TEXT) AS TableName, "
+                              "CAST(s.schema_version AS TEXT) AS ObjectName "
+                              "FROM pragma_user_version u, pragma_schema_version s");
+    }
+    QString writeUpgradeStamp(qint32 stamp) const override
+    {
+        return QStringLiteral("PRAGMA user_version = %1").arg(stamp);
+    }
     QStringList resetIdentity(const QString&, const QString&) const override { return {}; }
 
     // IMMEDIATE takes the write lock at once, so two savers queue instead of

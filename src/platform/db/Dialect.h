@@ -81,6 +81,14 @@ public:
     // 'I' index), TableName and ObjectName, all text; lets a script test it
     // once. With `tables`, only those tables and their columns and indexes.
     virtual QString catalogueSql(const QStringList& tables = {}) const = 0;
+    // The stamp a database keeps of the upgrade scripts last brought to it,
+    // with the engine's own count of changes to its schema (which any
+    // program's CREATE, ALTER or DROP moves on): one row, Kind 'S', the stamp
+    // as TableName and the count as ObjectName. Empty when the engine keeps
+    // no such count; a start then reads the catalogue itself.
+    virtual QString upgradeStampSql() const { return {}; }
+    // Stores `stamp`, inside the transaction of an upgrade.
+    virtual QString writeUpgradeStamp(qint32 /*stamp*/) const { return {}; }
     // Identity columns continue after explicitly inserted ids.
     virtual QStringList resetIdentity(const QString& table, const QString& idColumn) const = 0;
 

@@ -988,8 +988,8 @@ void createDemoServer(const db::ServerName& server, QDate today)
         installCompanyDatabase(company);
         seedDemoCompany(company, today);
         resetIdentities(company, schema::companySchema());
-        analyse(cfg);
-        analyse(company);
+        analyse(cfg, schema::configUpgrades());
+        analyse(company, schema::companyUpgrades());
     } catch (...) {
         // A half-made server would refuse the next attempt; take it away.
         Database::close(S("install-config"));
@@ -1210,7 +1210,7 @@ void seedDemoOrders(const db::ServerName& server, QDate today)
         Query(db, S("UPDATE DocumentNo SET LastNo = 5 WHERE Code = 'PORQ-01'")).exec();
         tx.commit();
     }
-    analyse(db);
+    analyse(db, schema::companyUpgrades());
     Database::close(S("install-orders"));
 }
 
@@ -1279,9 +1279,9 @@ private:
 
 } // namespace
 
-void analyse(Database& db)
+void analyse(Database& db, const std::vector<schema::UpgradeScript>& scripts)
 {
-    db.execute(S("ANALYZE"));
+    executeKeepingStamp(db, scripts, S("ANALYZE"));
 }
 
 void createLargeCompany(const db::ServerName& server, int products, int vendors, int warehouses, QDate today)
@@ -1297,7 +1297,7 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
         seedConfigDatabase(cfg);
     }
     registerCompany(cfg, 2, S("LARGE"), S("LARGE"), S("บริษัท ลาร์จ ดิสทริบิวชั่น จำกัด"), today.year());
-    analyse(cfg);
+    analyse(cfg, schema::configUpgrades());
     Database::create(server, S("LARGE"));
     Database& db = Database::open(S("install-company"), server, S("LARGE"));
     installCompanyDatabase(db);
@@ -1346,7 +1346,7 @@ void createLargeCompany(const db::ServerName& server, int products, int vendors,
     oh.flush();
     tx.commit();
     resetIdentities(db, schema::companySchema());
-    analyse(db);
+    analyse(db, schema::companyUpgrades());
     Database::close(S("install-config"));
     Database::close(S("install-company"));
 }

@@ -3,6 +3,7 @@
 // with Thai masters, users, rights and numbering series; and the large
 // company LARGE used by the benchmarks.
 #include "platform/db/ServerName.h"
+#include "server/schema/Schema.h"
 
 #include <QDate>
 #include <QString>
@@ -48,8 +49,10 @@ void seedDemoCompany(db::Database& company, QDate today);
 // after createDemoServer; test servers start without documents.
 void seedDemoOrders(const db::ServerName& server, QDate today = QDate::currentDate());
 
-// Gathers the planner's statistics, so look-ups use their indexes from the first query.
-void analyse(db::Database& db);
+// Gathers the planner's statistics, so look-ups use their indexes from the
+// first query. A database stamped as brought up to `scripts` stays so (the
+// embedded engine counts gathering statistics as a schema change).
+void analyse(db::Database& db, const std::vector<schema::UpgradeScript>& scripts);
 
 // INSERT of one row; column names come from the program, values are bound.
 void insertRow(db::Database& db, const QString& table, const std::vector<std::pair<QString, QVariant>>& values);
