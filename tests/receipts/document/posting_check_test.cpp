@@ -40,6 +40,7 @@ protected:
         }
         auto edit = stored(m_numbers[0]);
         edit->setQuantity(0, 7);
+        ASSERT_TRUE(edit->assignLot(1, S("LOT-A02"))); // the lot changed
         saveOk(*edit);
         ASSERT_TRUE(stored(m_numbers[1])->remove().done());
         receipts::ReceiptMode cash;
@@ -52,14 +53,23 @@ protected:
         pc.assignProduct(0, S("P0001"));
         pc.lines().setField(0, S("Price"), 12.0);
         pc.setQuantity(0, 3);
-        saveOk(pc);
+        const QString cashNo = saveOk(pc);
+        // The product of a cash purchase line changed: the stock of both moves.
+        GoodsReceipt changed(dm(), cash);
+        changed.startNew();
+        ASSERT_TRUE(changed.open(cashNo));
+        changed.assignProduct(0, S("P0002"));
+        changed.lines().setField(0, S("Price"), 12.0);
+        changed.setQuantity(0, 3);
+        saveOk(changed);
+        EXPECT_EQ(scalar(S("SELECT p.Code FROM PcDt d JOIN Product p ON p.Id = d.Product")).asString(), S("P0002"));
     }
     QStringList m_numbers;
 };
 
 TEST_P(PostingCheck, FindsEachKindOfDamageAndNothingWhereThePostingsHold)
 {
-    someDocuments();
+    ASSERT_NO_FATAL_FAILURE(someDocuments());
     ASSERT_EQ(differences(), QStringList()) << "the postings themselves must agree";
 
     const QString deleted = m_numbers[1].trimmed();
