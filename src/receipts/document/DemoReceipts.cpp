@@ -40,8 +40,18 @@ void seedDemoReceipts(const db::ServerName& server, QDate today)
 {
     auto recorder = std::make_unique<ui::RecordingDialogs>();
     ui::RecordingDialogs& told = *recorder;
-    auto previous = ui::Dialogs::install(std::move(recorder));
-    Session saved = Session::current();
+    // The caller's session, boxes and data module come back however this ends.
+    struct Restore {
+        std::unique_ptr<ui::Dialogs> dialogs;
+        Session session = Session::current();
+        ~Restore()
+        {
+            TDM::reset();
+            Session::current() = session;
+            ui::Dialogs::install(std::move(dialogs));
+            db::Database::close(S("demo-receipts-config"));
+        }
+    } restore{ui::Dialogs::install(std::move(recorder))};
     Session& s = Session::current();
     s = Session();
     s.MenuNo = s.MenuId = 3;
@@ -55,19 +65,8 @@ void seedDemoReceipts(const db::ServerName& server, QDate today)
     TDM::instance().setServer(server);
     const QString yy = QString::number(today.year() % 100).rightJustified(2, u'0');
     const auto orderNo = [&](int n) { return S("PO%1%2").arg(yy).arg(n, 8, 10, QLatin1Char('0')); };
-    try {
-        receive(orderNo(2), {0.5, 0.5}, told);
-        receive(orderNo(3), {}, told);
-    } catch (...) {
-        TDM::reset();
-        Session::current() = saved;
-        ui::Dialogs::install(std::move(previous));
-        throw;
-    }
-    TDM::reset();
-    Session::current() = saved;
-    ui::Dialogs::install(std::move(previous));
-    db::Database::close(S("demo-receipts-config"));
+    receive(orderNo(2), {0.5, 0.5}, told);
+    receive(orderNo(3), {}, told);
 }
 
 } // namespace meridox::receipts

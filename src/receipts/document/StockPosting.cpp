@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace meridox::receipts {
 
@@ -154,14 +155,13 @@ std::map<qint64, double> replayMovingCost(db::Database& db, const QList<qint64>&
 
 void postMovingCost(db::Database& db, const StockImage& before, const StockImage& after)
 {
-    QList<qint64> products;
+    std::set<qint64> ids;
     for (const StockImage* image : {&before, &after})
         for (const auto& [key, quantity] : image->products)
-            if (!products.contains(std::get<0>(key)))
-                products << std::get<0>(key);
-    if (products.isEmpty())
+            ids.insert(std::get<0>(key));
+    if (ids.empty())
         return;
-    std::sort(products.begin(), products.end());
+    const QList<qint64> products(ids.begin(), ids.end());
     // Only products some live purchase still holds are written: one whose
     // last receipt was deleted keeps the cost it had (an opening cost from
     // elsewhere is not wiped out).
