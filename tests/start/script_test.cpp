@@ -1,7 +1,10 @@
 // The built program driven by a window script, as an automated check or a
 // user's own automation would run it: started with the menu program's six
 // arguments on a demo server, the close question answered No, the window
-// dumped, and the run ended by the script with its status.
+// and its actions dumped, an order deleted with the reason the script gives,
+// and the run ended by the script with its status.
+#include "platform/db/Query.h"
+#include "server/demo/Demo.h"
 #include "support/DemoServer.h"
 #include "support/TestServer.h"
 
@@ -91,6 +94,34 @@ TEST_P(ScriptedRunTest, TheScriptAnswersDumpsAndEndsTheRun)
     const QJsonObject save = findNode(window, QStringLiteral("BSave"));
     EXPECT_EQ(save[QStringLiteral("text")].toString(), QStringLiteral("Save"));
     EXPECT_FALSE(save[QStringLiteral("enabled")].toBool());
+    // The action behind the button, as the window has it.
+    bool listed = false;
+    for (const QJsonValue& a : window[QStringLiteral("actions")].toArray())
+        if (a[QStringLiteral("name")].toString() == QStringLiteral("AcSave")) {
+            listed = true;
+            EXPECT_FALSE(a[QStringLiteral("enabled")].toBool(true));
+            EXPECT_EQ(a[QStringLiteral("shortcut")].toString(), QStringLiteral("F10"));
+        }
+    EXPECT_TRUE(listed);
+}
+
+TEST_P(ScriptedRunTest, AnOrderIsDeletedWithTheReasonTheScriptGives)
+{
+    // The demo's order waiting for its approver.
+    server::seedDemoRequisitions(m_demo->company(), QDate(2026, 12, 11));
+    db::Query order(m_demo->company(), QStringLiteral("SELECT PoNo FROM PoHd WHERE PoNo LIKE '%90000002'"));
+    order.open();
+    const QString number = order.field(QStringLiteral("PoNo")).asString().trimmed();
+    ASSERT_FALSE(number.isEmpty());
+    const int rc = runProgram(QString::fromUtf8("focus FaGetDocNo1\ntype %1\nkey Enter\ninput ผู้ขายเลิกผลิต #3\n"
+                                                "answer Yes\nkey F8\nquit\n")
+                                  .arg(number));
+    EXPECT_EQ(rc, 0) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stderr.contains(QString::fromUtf8("meridox: สาเหตุการลบ"))) << m_stderr.toStdString();
+    db::Query deleted(m_demo->company(), QStringLiteral("SELECT DelFlag, RemarkDel FROM PoHd WHERE PoNo = :N"));
+    deleted.bind(QStringLiteral("N"), order.field(QStringLiteral("PoNo")).variant()).open();
+    EXPECT_EQ(deleted.field(QStringLiteral("DelFlag")).asString(), QStringLiteral("Y")) << m_stderr.toStdString();
+    EXPECT_EQ(deleted.field(QStringLiteral("RemarkDel")).asString(), QString::fromUtf8("ผู้ขายเลิกผลิต #3"));
 }
 
 TEST_P(ScriptedRunTest, ABadScriptEndsTheRunWithStatusThree)

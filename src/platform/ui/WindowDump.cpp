@@ -6,6 +6,7 @@
 #include "platform/ui/ExposedDataSets.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -129,6 +131,37 @@ bool isNoise(QWidget* w)
         || w->objectName() == QLatin1String("qt_scrollarea_vcontainer");
 }
 
+// The window's actions: those added to it (its shortcuts, a menu's entries)
+// and those it owns, wherever they are shown, so a script sees whether Save
+// can be done without knowing which button shows it. Actions of a window of
+// their own parented here (an open menu, a dialog) are listed with that window.
+QJsonArray dumpActions(QWidget* window)
+{
+    QList<QAction*> actions = window->actions();
+    for (QAction* a : window->findChildren<QAction*>()) {
+        QObject* owner = a->parent();
+        while (owner && !owner->isWidgetType())
+            owner = owner->parent();
+        if (owner && static_cast<QWidget*>(owner)->window() == window && !actions.contains(a))
+            actions << a;
+    }
+    QJsonArray list;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        QJsonObject o{
+            {QStringLiteral("name"), a->objectName()},
+            {QStringLiteral("text"), a->text()},
+            {QStringLiteral("enabled"), a->isEnabled()},
+            {QStringLiteral("visible"), a->isVisible()},
+            {QStringLiteral("shortcut"), QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText)}};
+        if (a->isCheckable())
+            o[QStringLiteral("checked")] = a->isChecked();
+        list << o;
+    }
+    return list;
+}
+
 } // namespace
 
 QJsonObject dumpDataSet(db::DataSet& ds)
@@ -178,6 +211,7 @@ QJsonObject dumpWidget(QWidget* w)
         for (db::DataSet* ds : exposedDataSets(w))
             sets << dumpDataSet(*ds);
         o[QStringLiteral("dataSets")] = sets;
+        o[QStringLiteral("actions")] = dumpActions(w);
         o[QStringLiteral("modal")] = w->isModal();
         o[QStringLiteral("active")] = w == QApplication::activeWindow();
     }

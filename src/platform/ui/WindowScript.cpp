@@ -79,6 +79,20 @@ QString clickOptions(const QStringList& words, Qt::MouseButton& button, Qt::Keyb
     return {};
 }
 
+// A number after the name makes a click one on a cell of a grid: "click DgDt 2 Qty".
+bool isCellClick(const QStringList& words)
+{
+    bool number = false;
+    if (words.size() > 1)
+        words[1].toInt(&number);
+    return number;
+}
+
+QString rowFromOne(const QString& row)
+{
+    return QStringLiteral("the row '%1' is not a number from 1").arg(row);
+}
+
 bool isInside(const QWidget* w, const QWidget* window)
 {
     for (; w; w = w->parentWidget())
@@ -177,6 +191,7 @@ bool WindowScript::parse(const QString& text)
                 break;
             }
 
+        bool ok = false;
         auto wrong = [&](const QString& why) {
             fail(c.line, why);
             return false;
@@ -189,6 +204,9 @@ bool WindowScript::parse(const QString& text)
         if (c.name == QLatin1String("type")) {
             if (rest.isEmpty())
                 return wrong(QStringLiteral("expected \"type TEXT\""));
+            words = QStringList{rest};
+        } else if (c.name == QLatin1String("input")) {
+            // Nothing after the command: OK on an empty box.
             words = QStringList{rest};
         } else if (c.name == QLatin1String("dump") || c.name == QLatin1String("file")
                    || c.name == QLatin1String("wait")) {
@@ -209,11 +227,15 @@ bool WindowScript::parse(const QString& text)
                 && words[0].compare(QLatin1String("no"), Qt::CaseInsensitive) != 0)
                 return wrong(QStringLiteral("expected \"answer Yes\" or \"answer No\""));
         } else if (c.name == QLatin1String("click")) {
-            if (!wordCount(1, 3, "click NAME [BUTTON] [KEYS]"))
+            const bool onCell = isCellClick(words);
+            if (onCell ? !wordCount(3, 5, "click GRID ROW COLUMN [BUTTON] [KEYS]")
+                       : !wordCount(1, 3, "click NAME [BUTTON] [KEYS]"))
                 return false;
+            if (onCell && words[1].toInt() < 1)
+                return wrong(rowFromOne(words[1]));
             Qt::MouseButton b;
             Qt::KeyboardModifiers m;
-            if (const QString e = clickOptions(words.mid(1), b, m); !e.isEmpty())
+            if (const QString e = clickOptions(words.mid(onCell ? 3 : 1), b, m); !e.isEmpty())
                 return wrong(e);
         } else if (c.name == QLatin1String("title")) {
             if (!wordCount(2, 2, "title GRID COLUMN"))
@@ -221,13 +243,11 @@ bool WindowScript::parse(const QString& text)
         } else if (c.name == QLatin1String("cell")) {
             if (!wordCount(3, 3, "cell GRID ROW COLUMN"))
                 return false;
-            bool ok = false;
             if (words[1].toInt(&ok) < 1 || !ok)
-                return wrong(QStringLiteral("the row '%1' is not a number from 1").arg(words[1]));
+                return wrong(rowFromOne(words[1]));
         } else if (c.name == QLatin1String("sleep")) {
             if (!wordCount(1, 1, "sleep MS"))
                 return false;
-            bool ok = false;
             if (words[0].toInt(&ok) < 0 || !ok)
                 return wrong(QStringLiteral("'%1' is not a number of milliseconds").arg(words[0]));
         } else if (c.name == QLatin1String("quit")) {
@@ -317,6 +337,10 @@ QString WindowScript::run(const Command& c)
         m_dialogs->answers << (w[0].compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
         return {};
     }
+    if (c.name == QLatin1String("input")) {
+        m_dialogs->inputs << w[0];
+        return {};
+    }
     if (c.name == QLatin1String("file")) {
         m_dialogs->files << QFileInfo(w[0]).absoluteFilePath();
         return {};
@@ -380,6 +404,8 @@ QString WindowScript::reachable(QWidget* w) const
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && !isInside(w, modal))
         return QStringLiteral("%1 is behind the modal window %2").arg(w->objectName(), modal->objectName());
+    if (!w->isEnabled())
+        return QStringLiteral("%1 is disabled").arg(w->objectName());
     return {};
 }
 
@@ -402,8 +428,6 @@ QString WindowScript::focus(const QString& name)
         return error;
     if (error = reachable(w); !error.isEmpty())
         return error;
-    if (!w->isEnabled())
-        return QStringLiteral("%1 is disabled").arg(name);
     QWidget* target = focusTarget(w);
     if (!target)
         return QStringLiteral("%1 cannot take the focus").arg(name);
@@ -446,20 +470,33 @@ QString WindowScript::key(const QString& sequence)
 
 QString WindowScript::click(const QStringList& words)
 {
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers modifiers;
+    const bool onCell = isCellClick(words);
+    clickOptions(words.mid(onCell ? 3 : 1), button, modifiers);
+    if (onCell) {
+        DbGrid* grid = nullptr;
+        QModelIndex index;
+        if (QString error = gridCell(words[0], words[1], words[2], grid, index); !error.isEmpty())
+            return error;
+        grid->scrollTo(index);
+        const QRect shown = grid->visualRect(index).intersected(grid->viewport()->rect());
+        if (shown.isEmpty())
+            return QStringLiteral("row %1, %2 of %3 is not on screen").arg(words[1], words[2], words[0]);
+        QTest::mouseClick(grid->viewport(), button, modifiers, shown.center());
+        return {};
+    }
     QString error;
     QWidget* w = find(words[0], error);
     if (!w)
         return error;
     if (error = reachable(w); !error.isEmpty())
         return error;
-    Qt::MouseButton button;
-    Qt::KeyboardModifiers modifiers;
-    clickOptions(words.mid(1), button, modifiers);
     QTest::mouseClick(w, button, modifiers, w->rect().center());
     return {};
 }
 
-QString WindowScript::title(const QString& gridName, const QString& column)
+QString WindowScript::findGrid(const QString& gridName, const QString& column, DbGrid*& grid, int& c) const
 {
     QString error;
     QWidget* w = find(gridName, error);
@@ -467,12 +504,36 @@ QString WindowScript::title(const QString& gridName, const QString& column)
         return error;
     if (error = reachable(w); !error.isEmpty())
         return error;
-    auto* grid = qobject_cast<DbGrid*>(w);
+    grid = qobject_cast<DbGrid*>(w);
     if (!grid)
         return QStringLiteral("%1 is not a grid").arg(gridName);
-    const int c = grid->columnOf(column);
+    c = grid->columnOf(column);
     if (c < 0)
         return QStringLiteral("%1 has no column %2").arg(gridName, column);
+    return {};
+}
+
+QString WindowScript::gridCell(const QString& gridName, const QString& row, const QString& column, DbGrid*& grid,
+                               QModelIndex& index) const
+{
+    int c = -1;
+    if (QString error = findGrid(gridName, column, grid, c); !error.isEmpty())
+        return error;
+    const int r = row.toInt() - 1;
+    if (r >= grid->model()->rowCount())
+        return QStringLiteral("%1 has no row %2").arg(gridName, row);
+    if (grid->isColumnHidden(c))
+        return QStringLiteral("the column %1 of %2 is hidden").arg(column, gridName);
+    index = grid->model()->index(r, c);
+    return {};
+}
+
+QString WindowScript::title(const QString& gridName, const QString& column)
+{
+    DbGrid* grid = nullptr;
+    int c = -1;
+    if (QString error = findGrid(gridName, column, grid, c); !error.isEmpty())
+        return error;
     QHeaderView* header = grid->horizontalHeader();
     if (!header->isVisible() || header->isSectionHidden(c))
         return QStringLiteral("the title of %1 in %2 is hidden").arg(column, gridName);
@@ -485,22 +546,10 @@ QString WindowScript::title(const QString& gridName, const QString& column)
 
 QString WindowScript::cell(const QString& gridName, const QString& row, const QString& column)
 {
-    QString error;
-    QWidget* w = find(gridName, error);
-    if (!w)
+    DbGrid* grid = nullptr;
+    QModelIndex index;
+    if (QString error = gridCell(gridName, row, column, grid, index); !error.isEmpty())
         return error;
-    if (error = reachable(w); !error.isEmpty())
-        return error;
-    auto* grid = qobject_cast<DbGrid*>(w);
-    if (!grid)
-        return QStringLiteral("%1 is not a grid").arg(gridName);
-    const int c = grid->columnOf(column);
-    if (c < 0)
-        return QStringLiteral("%1 has no column %2").arg(gridName, column);
-    const int r = row.toInt() - 1;
-    if (r >= grid->model()->rowCount())
-        return QStringLiteral("%1 has no row %2").arg(gridName, row);
-    const QModelIndex index = grid->model()->index(r, c);
     grid->activateWindow();
     grid->setFocus(Qt::OtherFocusReason);
     grid->scrollTo(index);

@@ -7,22 +7,26 @@
 //   type TEXT                  key presses into the focused control
 //   key SEQ                    a key sequence: Enter, Esc, F10, Ctrl+P, ...
 //   answer Yes|No              the answer to the next question
+//   input TEXT                 the answer to the next input box
 //   file PATH                  the answer to the next file box
 //   click NAME [BUTTON] [MODS] a mouse click: left/right/middle, Ctrl+Shift ...
+//   click GRID ROW COLUMN [BUTTON] [MODS]  the same on one cell of a grid
 //   title GRID COLUMN          a click on a grid's column title
 //   cell GRID ROW COLUMN       that cell of the grid current (rows from 1)
 //   dump FILE                  the open windows and their data sets as JSON
 //   sleep MS, wait FILE, quit
 //
 // Lines starting with "#" are comments; so is "#" after the words of a
-// command that takes words (type, dump, file and wait take the whole rest of
-// the line). The runner is driven by a timer, so it goes on inside the modal
-// windows a command opens. While it runs, no box waits for a person: every
-// text goes to standard error, questions take the queued answers (Yes when
-// none is queued), file boxes the queued files (cancelled when none is), and
-// the error window is not shown. A command that cannot be carried out ends
-// the script with status 3 and a message on standard error.
+// command that takes words (type, input, dump, file and wait take the whole
+// rest of the line). The runner is driven by a timer, so it goes on inside the
+// modal windows a command opens. While it runs, no box waits for a person:
+// every text goes to standard error, questions take the queued answers (Yes
+// when none is queued), input and file boxes the queued texts and files
+// (cancelled when none is), and the error window is not shown. A command that
+// cannot be carried out (a control missing, hidden, disabled or behind a modal
+// window) ends the script with status 3 and a message on standard error.
 #include <QElapsedTimer>
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -34,6 +38,7 @@ class QWidget;
 
 namespace meridox::ui {
 
+class DbGrid;
 class Dialogs;
 class RecordingDialogs;
 
@@ -93,6 +98,11 @@ private:
     QString click(const QStringList& words);
     QString title(const QString& gridName, const QString& column);
     QString cell(const QString& gridName, const QString& row, const QString& column);
+    // The reachable grid of that name and its column (by field name); or why not.
+    QString findGrid(const QString& gridName, const QString& column, DbGrid*& grid, int& c) const;
+    // The same and the cell of that row (from 1) in a column that is shown.
+    QString gridCell(const QString& gridName, const QString& row, const QString& column, DbGrid*& grid,
+                     QModelIndex& index) const;
     QString dump(const QString& path);
     // The control of that name, looked for where the user looks first: the
     // open menu, the modal window, the working window, then every window.

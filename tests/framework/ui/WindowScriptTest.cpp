@@ -1,8 +1,9 @@
 // Window scripts on a small header-and-lines window: the focus into a lookup
 // frame, Thai typing, keys through key preview and shortcuts, the answers to
-// the close question and the file box, clicks with held keys, grid cells and
-// titles, the dump of windows and data sets, a modal window opened by a
-// command, waiting for a file, and commands that cannot be carried out.
+// the close question, the input box and the file box, clicks with held keys on
+// controls and on grid cells, grid cells and titles, the dump of windows,
+// their actions and data sets, a modal window opened by a command, waiting for
+// a file, and commands that cannot be carried out.
 #include "data/Session.h"
 #include "framework/Fr_HdDtTransaction.h"
 #include "platform/db/Database.h"
@@ -30,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +57,32 @@ protected:
         modifiers = e->modifiers();
     }
     void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+};
+
+// Keeps every mouse press on a grid: button, held keys and the cell under it.
+class PressSpy : public QObject {
+public:
+    struct Press {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int row, column;
+    };
+    explicit PressSpy(QTableView* grid) : QObject(grid), m_grid(grid) { grid->viewport()->installEventFilter(this); }
+    QList<Press> presses;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QModelIndex i = m_grid->indexAt(m->position().toPoint());
+            presses << Press{m->button(), m->modifiers(), i.row(), i.column()};
+        }
+        return false;
+    }
+
+private:
+    QTableView* m_grid;
 };
 
 class TestNoteWindow : public TFrHdDtTransaction {
@@ -97,6 +125,25 @@ public:
                             : QStringLiteral("cancelled"));
         });
         header->addWidget(import, 1, 5);
+        auto* ask = new QPushButton(QStringLiteral("เหตุผล"), PnHeader);
+        ask->setObjectName(QStringLiteral("BtAsk"));
+        connect(ask, &QPushButton::clicked, this, [this] {
+            QString reason;
+            reasons << (ui::Dialogs::instance().input(QStringLiteral("สาเหตุ"), QStringLiteral("สาเหตุ"), reason)
+                            ? reason
+                            : QStringLiteral("cancelled"));
+        });
+        header->addWidget(ask, 1, 6);
+        // Buttons a person cannot press: one disabled, one hidden.
+        for (const char* name : {"BtOff", "BtGone"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), PnHeader);
+            b->setObjectName(QString::fromLatin1(name));
+            connect(b, &QPushButton::clicked, this, [this] { ++unpressable; });
+            header->addWidget(b, 2, 0);
+        }
+        findChild<QPushButton*>(QStringLiteral("BtOff"))->setEnabled(false);
+        findChild<QPushButton*>(QStringLiteral("BtGone"))->hide();
+        gridPresses = new PressSpy(DgDt);
     }
     void AcSaveExecute() override { ++saves; }
 
@@ -120,9 +167,10 @@ public:
     QLineEdit *EdVendor, *EdRemark;
     ClickPad* BtPad;
     QList<int> titles;
-    QStringList imports;
+    QStringList imports, reasons;
     QString found;
-    int saves = 0;
+    PressSpy* gridPresses;
+    int saves = 0, unpressable = 0;
 };
 
 QJsonObject findNode(const QJsonObject& node, const QString& name)
@@ -299,6 +347,78 @@ TEST_P(WindowScriptTest, CommandsGoOnInsideAModalWindow)
     EXPECT_EQ(findNode(search, QStringLiteral("EdFind"))[QStringLiteral("text")].toString(), QStringLiteral("42"));
 }
 
+TEST_P(WindowScriptTest, InputAnswersTheNextInputBox)
+{
+    // The text as it stands, "#" included; none queued cancels; nothing after the command is an empty answer.
+    const auto script = run(QStringLiteral("input ลูกค้ายกเลิก #2 \nclick BtAsk\nclick BtAsk\ninput\nclick BtAsk\n"));
+    ASSERT_EQ(script->outcome(), WindowScript::Outcome::Done) << script->failure().toStdString();
+    EXPECT_EQ(m_window->reasons,
+              (QStringList{QStringLiteral("ลูกค้ายกเลิก #2 "), QStringLiteral("cancelled"), QString()}));
+    EXPECT_EQ(script->dialogs().all().count(QStringLiteral("สาเหตุ")), 3);
+}
+
+TEST_P(WindowScriptTest, ClickOnAGridCellGoesToThatCellWithItsButtonAndHeldKeys)
+{
+    TestNoteWindow& w = *m_window;
+    const auto script = run(QStringLiteral(
+        "focus FaGetDocNo\ntype cn-01\nkey Enter\nclick DgDt 3 Code right Ctrl+Shift\nclick DgDt 2 Qty\n"));
+    ASSERT_EQ(script->outcome(), WindowScript::Outcome::Done) << script->failure().toStdString();
+    const int code = w.DgDt->columnOf(QStringLiteral("Code")), qty = w.DgDt->columnOf(QStringLiteral("Qty"));
+    ASSERT_EQ(w.gridPresses->presses.size(), 2);
+    const PressSpy::Press right = w.gridPresses->presses[0], left = w.gridPresses->presses[1];
+    EXPECT_EQ(right.button, Qt::RightButton);
+    EXPECT_EQ(right.modifiers, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(std::pair(right.row, right.column), std::pair(2, code));
+    EXPECT_EQ(left.button, Qt::LeftButton);
+    EXPECT_EQ(left.modifiers, Qt::NoModifier);
+    EXPECT_EQ(std::pair(left.row, left.column), std::pair(1, qty));
+    // As a real click: the cell is current and the data set follows.
+    EXPECT_EQ(w.DgDt->currentIndex().row(), 1);
+    EXPECT_EQ(w.DgDt->currentIndex().column(), qty);
+    EXPECT_EQ(w.QDt->recNo(), 1);
+}
+
+TEST_P(WindowScriptTest, TheDumpListsEveryActionOfTheWindow)
+{
+    TestNoteWindow& w = *m_window;
+    w.AcSave->setEnabled(false);
+    w.AcNew->setVisible(false);
+    // Owned by the window without being added to it or shown on a button.
+    auto* all = new QAction(QStringLiteral("ทั้งหมด"), &w);
+    all->setObjectName(QStringLiteral("AcShowAll"));
+    all->setCheckable(true);
+    all->setChecked(true);
+    all->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+A")), QKeySequence(Qt::Key_F7)});
+    const QString dump = m_dir.filePath(QStringLiteral("actions.json"));
+    const auto script = run(QStringLiteral("dump %1\n").arg(dump));
+    ASSERT_EQ(script->outcome(), WindowScript::Outcome::Done) << script->failure().toStdString();
+
+    const QJsonArray windows = readDump(dump)[QStringLiteral("windows")].toArray();
+    ASSERT_EQ(windows.size(), 1);
+    QHash<QString, QJsonObject> actions;
+    for (const QJsonValue& a : windows[0][QStringLiteral("actions")].toArray()) {
+        EXPECT_FALSE(actions.contains(a[QStringLiteral("name")].toString()))
+            << a[QStringLiteral("name")].toString().toStdString();
+        actions.insert(a[QStringLiteral("name")].toString(), a.toObject());
+    }
+    const QJsonObject save = actions.value(QStringLiteral("AcSave"));
+    EXPECT_EQ(save[QStringLiteral("text")].toString(), QStringLiteral("Save"));
+    EXPECT_FALSE(save[QStringLiteral("enabled")].toBool(true));
+    EXPECT_TRUE(save[QStringLiteral("visible")].toBool());
+    EXPECT_EQ(save[QStringLiteral("shortcut")].toString(), QStringLiteral("F10"));
+    EXPECT_FALSE(save.contains(QStringLiteral("checked")));
+    const QJsonObject add = actions.value(QStringLiteral("AcNew"));
+    EXPECT_FALSE(add[QStringLiteral("visible")].toBool(true));
+    EXPECT_EQ(add[QStringLiteral("shortcut")].toString(), QStringLiteral("F3"));
+    const QJsonObject exit = actions.value(QStringLiteral("AcExit"));
+    EXPECT_TRUE(exit[QStringLiteral("enabled")].toBool());
+    EXPECT_TRUE(exit[QStringLiteral("visible")].toBool());
+    EXPECT_EQ(exit[QStringLiteral("shortcut")].toString(), QStringLiteral("Ctrl+X"));
+    const QJsonObject shown = actions.value(QStringLiteral("AcShowAll"));
+    EXPECT_TRUE(shown[QStringLiteral("checked")].toBool());
+    EXPECT_EQ(shown[QStringLiteral("shortcut")].toString(), QStringLiteral("Ctrl+Shift+A; F7"));
+}
+
 TEST_P(WindowScriptTest, WaitPausesUntilTheFileIsThere)
 {
     const QString flag = m_dir.filePath(QStringLiteral("go"));
@@ -328,12 +448,21 @@ TEST_P(WindowScriptTest, ACommandThatCannotBeCarriedOutEndsTheScriptWithStatusTh
         {"title DgDt Price", "script line 1: DgDt has no column Price"},
         {"cell EdVendor 1 Qty", "script line 1: EdVendor is not a grid"},
         {"click BtSearch\nfocus FaGetDocNo", "script line 2: FaGetDocNo is behind the modal window FrSearch"},
+        // A click where a person could not click.
+        {"click BtOff", "script line 1: BtOff is disabled"},
+        {"click BtGone right", "script line 1: BtGone is hidden"},
+        {"click DgDt 4 Qty right Ctrl+Shift", "script line 1: DgDt has no row 4"},
+        {"click DgDt 1 Price", "script line 1: DgDt has no column Price"},
         // Bad syntax anywhere: nothing runs.
         {"focus FaGetVendor1\ntype zz\njump now", "script line 3: unknown command 'jump'"},
         {"focus FaGetVendor1\ntype zz\nkey Ctrl+Nothing", "script line 3: 'Ctrl+Nothing' is not a key sequence"},
         {"focus FaGetVendor1\ntype zz\nanswer Maybe", "script line 3: expected \"answer Yes\" or \"answer No\""},
         {"focus FaGetVendor1\ntype zz\nclick BtPad sideways", "script line 3: 'sideways' is neither a mouse button"},
         {"focus FaGetVendor1\ntype zz\ncell DgDt 0 Qty", "script line 3: the row '0' is not a number from 1"},
+        {"focus FaGetVendor1\ntype zz\nclick DgDt 0 Qty", "script line 3: the row '0' is not a number from 1"},
+        {"focus FaGetVendor1\ntype zz\nclick DgDt 1",
+         "script line 3: expected \"click GRID ROW COLUMN [BUTTON] [KEYS]\""},
+        {"focus FaGetVendor1\ntype zz\nclick DgDt 1 Qty left right Ctrl", "script line 3: expected \"click GRID ROW"},
     };
     for (const Case& c : cases) {
         const auto script = run(QString::fromUtf8(c.script));
@@ -342,6 +471,7 @@ TEST_P(WindowScriptTest, ACommandThatCannotBeCarriedOutEndsTheScriptWithStatusTh
         EXPECT_TRUE(script->failure().startsWith(QString::fromUtf8(c.failure))) << script->failure().toStdString();
         EXPECT_TRUE(m_window->EdVendor->text().isEmpty()) << c.script;
     }
+    EXPECT_EQ(m_window->unpressable, 0);
 }
 
 MERIDOX_ON_ENGINES(WindowScriptTest);
