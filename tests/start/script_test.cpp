@@ -2,7 +2,8 @@
 // user's own automation would run it: started with the menu program's six
 // arguments on a demo server, the close question answered No, the window
 // and its actions dumped, an order deleted with the reason the script gives,
-// and the run ended by the script with its status.
+// a cancelled one purged from its search row, and the run ended by the script
+// with its status.
 #include "platform/db/Query.h"
 #include "server/demo/Demo.h"
 #include "support/DemoServer.h"
@@ -122,6 +123,23 @@ TEST_P(ScriptedRunTest, AnOrderIsDeletedWithTheReasonTheScriptGives)
     deleted.bind(QStringLiteral("N"), order.field(QStringLiteral("PoNo")).variant()).open();
     EXPECT_EQ(deleted.field(QStringLiteral("DelFlag")).asString(), QStringLiteral("Y")) << m_stderr.toStdString();
     EXPECT_EQ(deleted.field(QStringLiteral("RemarkDel")).asString(), QString::fromUtf8("ผู้ขายเลิกผลิต #3"));
+}
+
+TEST_P(ScriptedRunTest, ACancelledOrderIsPurgedByCtrlShiftRightClickOnItsSearchRow)
+{
+    server::seedDemoRequisitions(m_demo->company(), QDate(2026, 12, 11));
+    m_demo->company().execute(QStringLiteral("UPDATE PoHd SET DelFlag = 'Y' WHERE PoNo LIKE '%90000002'"));
+    auto orders = [this] {
+        db::Query q(m_demo->company(), QStringLiteral("SELECT COUNT(*) AS N FROM PoHd WHERE PoNo LIKE '%90000002'"));
+        return q.open().field(QStringLiteral("N")).asInteger();
+    };
+    ASSERT_EQ(orders(), 1);
+    // The search opened from the number field, narrowed to the order, and the purge's two questions answered.
+    const int rc = runProgram(QStringLiteral("click BtSearchNo\nfocus Code\ntype 90000002\nkey Enter\n"
+                                             "answer Yes\nanswer Yes\nclick DgSearch 1 PoNo right Ctrl+Shift\nquit\n"));
+    EXPECT_EQ(rc, 0) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stderr.contains(QStringLiteral("meridox: Confirm Delete #2/2 ?"))) << m_stderr.toStdString();
+    EXPECT_EQ(orders(), 0);
 }
 
 TEST_P(ScriptedRunTest, ABadScriptEndsTheRunWithStatusThree)
