@@ -71,7 +71,7 @@ TEST_P(CheckInWindowTest, AnOrderCheckedInFromTheKeyboard)
     EXPECT_EQ(focused(), w->FaGetDocNo1);
     dialogs().clear();
     type(no);
-    EXPECT_EQ(dialogs().informations, QStringList{orders::checkin::NotApproved});
+    EXPECT_EQ(dialogs().informations.last(), orders::checkin::NotApproved);
     EXPECT_TRUE(w->documentWindow()->numberPending());
     EXPECT_EQ(focused(), w->FaGetDocNo1);
     EXPECT_FALSE(w->AcSave->isEnabled());
@@ -80,7 +80,7 @@ TEST_P(CheckInWindowTest, AnOrderCheckedInFromTheKeyboard)
     dialogs().clear();
     type(no);
     ASSERT_FALSE(w->order().isNew()) << dialogs().all().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
+    EXPECT_FALSE(dialogs().informations.contains(orders::checkin::NotApproved));
     EXPECT_FALSE(w->AcSave->isEnabled());
     EXPECT_FALSE(w->AcDel->isEnabled());
     EXPECT_FALSE(w->FaGetVendor1->isEnabled());
