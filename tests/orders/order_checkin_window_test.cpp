@@ -9,6 +9,7 @@
 #include "orders/Fr_PoTran.h"
 #include "orders/OrderWindows.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DbGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,10 @@ TEST_P(CheckInWindowTest, AnOrderCheckedInFromTheKeyboard)
     EXPECT_FALSE(w->FaGetVendor1->isEnabled());
     EXPECT_EQ(w->FaGetDate1->text(), S("11/12/2026"));
     EXPECT_TRUE(w->BCheckPrice->isVisible() && w->BCheckShipCost->isVisible() && w->BCheckIn->isVisible());
+    // Only the line discount is corrected here; quantity, price and total stay as ordered.
+    for (const ui::GridColumn& c : w->DgDt->columns())
+        EXPECT_EQ(c.readOnly, c.field != u"Discount" && c.field != u"LaotaxUom" && c.field != u"ShipDate")
+            << c.field.toStdString();
 
     press(*w, Qt::Key_1);
     EXPECT_EQ(dialogs().questions, QStringList{orders::checkin::ConfirmPrice});
