@@ -1,5 +1,7 @@
 #include "data/U_DM.h"
 
+#include "data/CompanyDatabase.h"
+
 #include "data/ModuleQueries.h"
 
 #include "platform/db/Query.h"
@@ -34,7 +36,36 @@ std::unique_ptr<TDM>& single()
     static std::unique_ptr<TDM> t;
     return t;
 }
+
+// Another company database than the command line's (useCompanyDatabase).
+QString& switchedDatabase()
+{
+    static QString name;
+    return name;
+}
 } // namespace
+
+void useCompanyDatabase(const QString& name)
+{
+    TDM& dm = TDM::instance();
+    if (dm.isConnected() && companyDatabaseName().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    dm.closeConnection();
+    switchedDatabase() = name.trimmed();
+    const std::function<void()> steps = std::exchange(dm.afterConnect, nullptr);
+    try {
+        dm.database();
+    } catch (...) {
+        dm.afterConnect = steps;
+        throw;
+    }
+    dm.afterConnect = steps;
+}
+
+QString companyDatabaseName()
+{
+    return switchedDatabase().isEmpty() ? Session::current().CompanyDbName.trimmed() : switchedDatabase();
+}
 
 TDM& TDM::instance()
 {
@@ -48,6 +79,7 @@ void TDM::reset()
     if (single())
         single()->closeConnection();
     single().reset();
+    switchedDatabase().clear();
 }
 
 bool TDM::isConnected() const
@@ -79,7 +111,7 @@ void TDM::connect()
 {
     CompanyDbName = Session::current().CompanyDbName.trimmed();
     server::registerProcedures();
-    db::Database::open(Connection, m_server, CompanyDbName);
+    db::Database::open(Connection, m_server, companyDatabaseName());
     QConfig();
     QchkPeriod();
     loadMainCurrency();

@@ -139,7 +139,8 @@ void TFrPoTran::build()
     BtSearchNo->setToolTip(S("ค้นหาเลขที่เอกสาร"));
     connect(BtSearchNo, &QPushButton::clicked, this, [this] { BtSearchNoClick(); });
     LbDate = label(S("LbDate"));
-    FaGetDate1 = new ui::DbDateEdit(DHd, S("PoDate"), PnHeader);
+    // At check-in the date shown is the check-in's.
+    FaGetDate1 = new ui::DbDateEdit(DHd, mode.CheckInMode ? S("CheckInDate") : S("PoDate"), PnHeader);
     FaGetDate1->setObjectName(S("FaGetDate1"));
     FaGetDate1->setFixedWidth(100);
     LbSubType = label(S("LbSubType"));
@@ -289,6 +290,8 @@ void TFrPoTran::build()
     g->addWidget(LbAttn, 4, 6);
     g->addWidget(AttnName, 4, 7, 1, 3);
     addHeaderFields(g, headerRows());
+    if (mode.CheckInMode)
+        buildCheckIn(g, headerRows());
     g->setColumnStretch(1, 1);
     g->setColumnStretch(9, 1);
     main->addWidget(PnHeader);
@@ -354,7 +357,8 @@ void TFrPoTran::build()
         m_order->lookUpSeries();
     });
     connect(FaGetDate1, &ui::DbEdit::exited, this, [this](const QVariant& old) {
-        m_order->dateLeft(db::Value(old).asDate() != m_order->headerValue(S("PoDate")).asDate());
+        if (!mode.CheckInMode)
+            m_order->dateLeft(db::Value(old).asDate() != m_order->headerValue(S("PoDate")).asDate());
     });
     connect(ToBranchCode, &QComboBox::activated, this, [this] {
         LbBranchName->setText(branchName(m_order->headerValue(S("ToBranchCode")).asString()));
@@ -422,11 +426,16 @@ void TFrPoTran::applyCaptions()
 
 void TFrPoTran::FormShow()
 {
-    if (!m_built)
+    if (!m_built) {
+        if (mode.CheckInMode)
+            checkInDatabase();
         build();
+    }
     if (!companyIsABranch())
         return;
     applyCaptions();
+    if (m_checkIn)
+        checkInShow();
     fillSubTypes();
     TFrForm::FormShow();
     for (QToolButton* b : {BCopy, BPrint})
@@ -463,6 +472,8 @@ void TFrPoTran::AcNewExecute()
     m_showDiscAmt = false;
     SetDgDtColumn();
     refreshFooter();
+    if (m_checkIn)
+        checkInNew();
     FaGetDocNo1->setFocus();
 }
 
@@ -503,6 +514,8 @@ void TFrPoTran::opened(bool found)
     showApproval(found);
     if (found)
         m_order->markShown();
+    if (m_checkIn)
+        checkInOpened(found);
 }
 
 // The approve button: for a stored order outside check-in, to a user with the
@@ -608,7 +621,7 @@ void TFrPoTran::SetDgDtColumn()
         };
     }
     GridColumn& qty = c.add(S("Quantity"), goodsWindow ? 7 : 8, th ? S("จำนวน") : S("Qnty"), GridColumn::Number,
-                          (!goodsWindow || !th) && gridFlag);
+                            checkIn || ((!goodsWindow || !th) && gridFlag));
     qty.displayFormat = S("#,##0.##");
     qty.footerSum = true;
     qty.onExit = [this](int row, const QVariant& old) {
@@ -705,7 +718,10 @@ bool TFrPoTran::eventFilter(QObject* watched, QEvent* e)
 
 void TFrPoTran::BtSearchNoClick()
 {
-    QVariantHash settings{{S("PoType"), m_order->mode().DocKind}};
+    // Check-in takes orders of every kind, addressed to this branch.
+    QVariantHash settings{{S("PoType"), mode.CheckInMode ? QString() : m_order->mode().DocKind}};
+    if (mode.CheckInMode)
+        settings.insert(S("BranchCode"), orders::sessionCheckInBranch());
     if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings)) {
         FaGetDocNo1->setText(chosen->code.trimmed());
         FaGetDocNo1->setFocus();

@@ -5,6 +5,7 @@
 // footer of discounts and totals, all over a PurchaseOrder. The rules live
 // in the order; the window adds the fields, the keys and the focus.
 #include "framework/PurchaseWindow.h"
+#include "orders/document/OrderCheckIn.h"
 #include "orders/document/PurchaseOrder.h"
 
 #include <QHash>
@@ -61,6 +62,18 @@ public:
     QAction* AcApprove = nullptr;
     QToolButton* BApprove = nullptr;
 
+    // Check-in (menu 324): its three steps and the vendor's tax invoice
+    // (Fr_PoTranCheckIn.cpp). Null outside check-in.
+    void AcCheckPriceExecute();
+    void AcShipOkExecute();
+    void AcCheckInExecute();
+    orders::OrderCheckIn* checkIn() const { return m_checkIn.get(); }
+    QAction *AcCheckPrice = nullptr, *AcShipOk = nullptr, *AcCheckIn = nullptr;
+    QToolButton *BCheckPrice = nullptr, *BCheckShipCost = nullptr, *BCheckIn = nullptr;
+    QLabel *LbMrTaxNo = nullptr, *LbMrTaxDate = nullptr;
+    ui::DbEdit* MrTaxNo = nullptr;
+    ui::DbDateEdit* MrTaxDate = nullptr;
+
     // Components by their names (the header panel, the grid and the line
     // pop-ups come from PurchaseWindow).
     QLabel *LbDocNo = nullptr, *LbDate = nullptr, *LbSubType = nullptr, *LbBranch = nullptr, *LbBranchName = nullptr,
@@ -112,7 +125,20 @@ private:
     // Runs the window's calculator on the order and refreshes what shows it.
     void dwCalculate(const std::function<void(const arithmetic::DocumentCalculator&, arithmetic::DocumentModel&)>& f);
 
+    // Check-in: the distribution centre's database for a branch it owns,
+    // the fields and buttons, New, the order opened, the buttons' state.
+    void checkInDatabase();
+    void buildCheckIn(QGridLayout* layout, int row);
+    void checkInShow();
+    void checkInNew();
+    void lockForCheckIn();
+    void checkInOpened(bool found);
+    void showCheckInButtons();
+    // A step's outcome: an error to the error window, a refusal's field focused.
+    void checkInDone(const document::Result& r);
+
     orders::PurchaseOrder* m_order = nullptr;
+    std::unique_ptr<orders::OrderCheckIn> m_checkIn;
     bool m_built = false;
     bool m_showDiscAmt = false;
 };

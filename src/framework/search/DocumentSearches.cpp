@@ -54,8 +54,9 @@ SearchField subtypeField(const char* column)
                       subtypeChoices());
 }
 
-// Settings: PoType (kind), Vendor (id), ReceiptFilter ("N" not cleared, "Y"
-// cleared), CheckIn, BranchCode.
+// Settings: PoType (kind; empty: every kind), Vendor (id), ReceiptFilter
+// ("N" not cleared, "Y" cleared), CheckIn, BranchCode. An order partly
+// received, or checked in today and not fully received, is work in progress.
 SearchSpec searchPoNo()
 {
     SearchSpec s;
@@ -64,7 +65,8 @@ SearchSpec searchPoNo()
     s.select = QStringLiteral(
         "h.Id, h.PoNo, h.PoDate, h.ShipDate, v.Code AS VendorCode, v.Name AS VendorName, h.Total, "
         "CASE WHEN COALESCE(h.Clear, 'N') = 'N' THEN 'Y' ELSE 'N' END AS Outstanding, "
-        "CASE WHEN h.Clear = 'P' THEN 'Y' ELSE 'N' END AS WIP, "
+        "CASE WHEN h.Clear = 'P' OR (h.CheckIn = 'Y' AND h.CheckInDate = :Today AND COALESCE(h.Clear, 'N') <> 'Y') "
+        "THEN 'Y' ELSE 'N' END AS WIP, "
         "CASE WHEN h.Clear = 'Y' THEN 'Y' ELSE 'N' END AS Closed, "
         "CASE WHEN COALESCE(h.Clear, 'N') <> 'Y' AND h.ShipDate < :Today THEN 'Y' ELSE 'N' END AS Expired, "
         "w.WorkOrderNo, h.Approved, h.SubType, h.Clear, h.DelFlag, h.RemarkDel AS DelRemark");
@@ -111,7 +113,10 @@ SearchSpec searchPoNo()
     s.height = 600;
     s.onShow = presetVendor;
     s.conditions = [](SearchContext& c) {
-        c.query.where(QStringLiteral("h.PoType = ") + c.query.param(c.setting(QStringLiteral("PoType")).toString()),
+        // Without a kind, orders of every kind (check-in takes them all).
+        const QString kind = c.setting(QStringLiteral("PoType")).toString().trimmed();
+        c.query.where(kind.isEmpty() ? QStringLiteral("h.PoType IS NOT NULL")
+                                     : QStringLiteral("h.PoType = ") + c.query.param(kind),
                       {{QStringLiteral("Today"), TDM::instance().ServerNow().date()}});
         const QString product = c.text(QStringLiteral("EdProduct"));
         if (!product.isEmpty())
@@ -128,7 +133,7 @@ SearchSpec searchPoNo()
         hideImportVendors(c, QStringLiteral("v"));
         const QString branch = c.setting(QStringLiteral("BranchCode")).toString().trimmed();
         if (!branch.isEmpty())
-            c.query.where(QStringLiteral("h.ToBranchCode = ") + c.query.param(branch));
+            c.query.where(QStringLiteral("TRIM(h.ToBranchCode) = ") + c.query.param(branch));
     };
     return s;
 }

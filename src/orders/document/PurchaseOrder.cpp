@@ -71,11 +71,13 @@ QString requisitionKind()
 const char* const kOpenQuantity =
     "(rd.Quantity - COALESCE((SELECT SUM(o.Quantity) FROM PoDt o WHERE o.PoRQDt = rd.Id), 0))";
 
-QString orderHeaderSql()
+// `anyKind`: the order of the number whatever its kind (check-in takes every kind).
+QString orderHeaderSql(bool anyKind = false)
 {
     return S("SELECT h.*, q.PoRQNo AS porqno, q.PoRQDate AS porqdate FROM PoHd h "
-             "LEFT JOIN PoRQHd q ON q.Id = h.porqhd WHERE h.PoNo = :GetNo AND h.PoType = :GetType "
-             "ORDER BY CASE WHEN h.DelFlag = 'Y' THEN 1 ELSE 0 END, h.Id DESC");
+             "LEFT JOIN PoRQHd q ON q.Id = h.porqhd WHERE h.PoNo = :GetNo ")
+        + (anyKind ? QString() : S("AND h.PoType = :GetType "))
+        + S("ORDER BY CASE WHEN h.DelFlag = 'Y' THEN 1 ELSE 0 END, h.Id DESC");
 }
 
 // The stored lines with what the grid shows beside them.
@@ -146,6 +148,12 @@ QString approvalFor(const QString& poApproved, const QVariant& limit, double tot
     return total * rate > max ? S("N") : S("Y");
 }
 
+QString PurchaseOrder::documentCode() const
+{
+    const QString opened = headerValue(S("PoType")).asString().trimmed();
+    return S("PO-") + (m_mode.CheckInMode && !opened.isEmpty() ? opened : m_mode.DocKind);
+}
+
 QString PurchaseOrder::seriesFor(const QString& subType, const QDate& date)
 {
     const QString sub = subType.trimmed();
@@ -193,7 +201,15 @@ document::DocumentKind PurchaseOrder::orderKind(const OrderMode& mode)
     c.lineDate = S("PoDate");
     c.stateColumns << S("Clear") << S("Approved");
     k.kindValue = mode.DocKind;
-    k.headerSql = orderHeaderSql();
+    k.headerSql = orderHeaderSql(mode.CheckInMode);
+    if (mode.CheckInMode) {
+        // Check-in opens approved orders of every kind and never saves or
+        // deletes one (its own writes are OrderCheckIn's).
+        c.kind.clear();
+        document::StateRule checkInOnly;
+        checkInOnly.applies = [](const document::DocumentState&) { return true; };
+        k.stateRules.push_back(checkInOnly);
+    }
     k.lineSql = orderLineSql();
     k.seriesCode = [](const document::Document& d) {
         return seriesFor(d.headerValue(S("SubType")).asString(), d.headerValue(S("PoDate")).asDate());
@@ -240,17 +256,14 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
         const Value rate = headerValue(S("Rate"));
         if (rate.isNull() || rate.asFloat() < 1)
             return Refusal{text::NoRate, S("CurrencyId")};
-        if (!calc().DeliveryCostWithinLimit(binding().model().header))
+        if (!deliveryCostWithinLimit())
             return Refusal{QString::fromUtf16(arithmetic::kDeliveryCostLimitMessage), S("DeliveryCost")};
         if (headerValue(S("porqhd")).asInteger() <= 0)
             return Refusal{text::NoRequisition, S("porqno")};
         return checkComplete();
     });
     k.savePrepare.push_back([this](document::Document&) -> std::optional<Refusal> {
-        binding().run([this](arithmetic::DocumentModel& m) {
-            calc().BCalCostClick(m);
-            calc().CalculateAll(m);
-        });
+        spreadDeliveryCost();
         const double increase = headerValue(S("Total")).asFloat() - state().total;
         if (!TDmVendor::instance().CheckVendorCredit(vendor(), increase))
             return Refusal{}; // the credit check told the user itself
@@ -986,6 +999,28 @@ void PurchaseOrder::deleteLine(int row)
     calculateAll();
 }
 
+void PurchaseOrder::dropLinesWithoutProduct()
+{
+    DataSet& ln = lines();
+    db::UpdateBatch batch(ln);
+    for (int r = ln.recordCount() - 1; r >= 0; --r)
+        if (ln.field(r, S("Product")).asInteger() <= 0)
+            ln.remove(r);
+}
+
+void PurchaseOrder::spreadDeliveryCost()
+{
+    binding().run([this](arithmetic::DocumentModel& m) {
+        calc().BCalCostClick(m);
+        calc().CalculateAll(m);
+    });
+}
+
+bool PurchaseOrder::deliveryCostWithinLimit()
+{
+    return calc().DeliveryCostWithinLimit(binding().model().header);
+}
+
 // ---------------------------------------------------------------------------
 // Save.
 
@@ -995,13 +1030,9 @@ std::optional<Refusal> PurchaseOrder::checkComplete()
     const bool lockProject = isYes(configText("LockInputProject")) && m_mode.RequireProject;
     bool projectMissing = false, jobMissing = false, failed = false;
     int counted = 0;
+    dropLinesWithoutProduct();
     {
-        db::UpdateBatch batch(ln);
         for (int r = 0; r < ln.recordCount() && !failed;) {
-            if (ln.field(r, S("Product")).asInteger() <= 0) {
-                ln.remove(r); // a line without a product is dropped without a word
-                continue;
-            }
             if (lockProject && ln.field(r, S("Project")).asInteger() <= 0)
                 failed = projectMissing = true;
             else if (lockProject && ln.field(r, S("ProjectItemHd")).asInteger() <= 0)

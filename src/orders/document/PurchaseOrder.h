@@ -60,8 +60,9 @@ public:
     ~PurchaseOrder() override;
 
     const OrderMode& mode() const { return m_mode; }
-    // The order's document code, also its print code: "PO-" + DocKind.
-    QString documentCode() const { return QStringLiteral("PO-") + m_mode.DocKind; }
+    // The order's document code, also its print code: "PO-" + DocKind (at
+    // check-in, which opens every kind, the kind of the order opened).
+    QString documentCode() const;
     // The numbering series of a subtype and date: "PO-" + SubType, or
     // "PO" + month + "-" + SubType when the subtype numbers by month.
     static QString seriesFor(const QString& subType, const QDate& date);
@@ -139,6 +140,12 @@ public:
     std::optional<double> requisitionAllowance(int row) const;
     // Removes a line and calculates.
     void deleteLine(int row);
+    // Removes the lines without a product (Product 0 or less), without a word.
+    void dropLinesWithoutProduct();
+    // The delivery cost spread over the lines, then the order calculated.
+    void spreadDeliveryCost();
+    // The delivery cost within its share of the order's total (Save's limit).
+    bool deliveryCostWithinLimit();
     std::unique_ptr<arithmetic::DocumentCalculator> makeCalculator() const;
 
     // ---- copy

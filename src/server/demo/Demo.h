@@ -48,6 +48,11 @@ void seedDemoCompany(db::Database& company, QDate today);
 // seedDemoReceipts) and a cancelled one. The tool's demo command runs it
 // after createDemoServer; test servers start without documents.
 void seedDemoOrders(const db::ServerName& server, QDate today = QDate::currentDate());
+// Orders of the demo company waiting for check-in at the receiving branch
+// (menu 324), approved and addressed to HQ: POyy80000001 with nothing
+// confirmed (goods), 2 with its prices confirmed (all kinds), 3 with prices
+// and delivery cost confirmed (goods, delivery cost 50).
+void seedDemoCheckIns(const db::ServerName& server, QDate today = QDate::currentDate());
 
 // Gathers the planner's statistics, so look-ups use their indexes from the
 // first query. A database stamped as brought up to `scripts` stays so (the

@@ -117,6 +117,7 @@ int main(int argc, char** argv)
                 db::Database::open(QStringLiteral("demo-documents"), target, QStringLiteral("DEMO")), today);
             db::Database::close(QStringLiteral("demo-documents"));
             server::seedDemoOrders(target, today);
+            server::seedDemoCheckIns(target, today);
             receipts::seedDemoReceipts(target, today);
         } else
             server::createLargeCompany(target, 100000, 2000, 20, today);

@@ -134,6 +134,35 @@ TEST_P(SearchWindow, OrderFilters)
     EXPECT_EQ(numbers(*open), (QStringList{"PO-OPEN", "PO-CANCEL"}));
 }
 
+// The check-in's search: every kind, the branch's orders (codes compared
+// trimmed), and an order checked in today and not received in full marked
+// as work in progress.
+TEST_P(SearchWindow, CheckInListsEveryKindOfTheBranch)
+{
+    const QDate today = TDM::instance().ServerNow().date();
+    const auto set = [&](const char* no, const QString& assignments) {
+        db::Query(company(),
+                  QStringLiteral("UPDATE PoHd SET %1, CheckInDate = :Today WHERE PoNo = '%2'")
+                      .arg(assignments, QString::fromLatin1(no)))
+            .bind(QStringLiteral("Today"), today)
+            .exec();
+    };
+    set("PO-OPEN", QStringLiteral("PoType = 'S', ToBranchCode = ' HQ ', CheckIn = 'Y'"));
+    set("PO-DONE", QStringLiteral("ToBranchCode = 'HQ', CheckIn = 'Y'"));
+    set("PO-CANCEL", QStringLiteral("ToBranchCode = 'FR01', CheckIn = 'N'"));
+    std::unique_ptr<search::TFrSearch> w(search::createSearch(QStringLiteral("TFrSearchPoNo"), nullptr));
+    w->setSetting(QStringLiteral("PoType"), QString());
+    w->setSetting(QStringLiteral("BranchCode"), QStringLiteral("HQ"));
+    w->setSetting(QStringLiteral("Vendor"), id(QStringLiteral("Vendor"), QStringLiteral("Code = 'V001'")));
+    show(*w);
+    w->BtSearchClick();
+    ASSERT_EQ(numbers(*w), (QStringList{"PO-OPEN", "PO-DONE"}));
+    EXPECT_EQ(w->QSearch->field(rowOf(*w, QStringLiteral("PO-OPEN")), QStringLiteral("WIP")).asString(),
+              QStringLiteral("Y"));
+    EXPECT_EQ(w->QSearch->field(rowOf(*w, QStringLiteral("PO-DONE")), QStringLiteral("WIP")).asString(),
+              QStringLiteral("N"));
+}
+
 TEST_P(SearchWindow, CancelledDocumentIsRefusedWithItsReason)
 {
     struct {
