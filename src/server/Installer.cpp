@@ -188,11 +188,12 @@ void resizeText(db::Database& db, const schema::UpgradeStep& step)
     const int size = schema::declaredSize(step.column);
     const QString limit = d.sizeLimit(table, column, size);
     if (d.engine() == db::Engine::PostgreSQL) {
-        db::Query old(db, QStringLiteral("SELECT c.conname::text AS Name FROM pg_constraint c "
-                                         "JOIN pg_namespace n ON n.oid = c.connamespace "
-                                         "WHERE n.nspname = current_schema() AND c.contype = 'c' "
-                                         "AND substr(c.conname, 1, %1) = :Prefix")
-                                  .arg(sizeLimitPrefix(step).size()));
+        db::Query old(db,
+                      QStringLiteral("SELECT c.conname::text AS Name FROM pg_constraint c "
+                                     "JOIN pg_namespace n ON n.oid = c.connamespace "
+                                     "WHERE n.nspname = current_schema() AND c.contype = 'c' "
+                                     "AND substr(c.conname, 1, %1) = :Prefix")
+                          .arg(sizeLimitPrefix(step).size()));
         old.bind(QStringLiteral("Prefix"), sizeLimitPrefix(step)).open();
         for (int r = 0; r < old.recordCount(); ++r)
             db.execute(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT \"%2\"")
@@ -200,13 +201,15 @@ void resizeText(db::Database& db, const schema::UpgradeStep& step)
         db.execute(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, limit));
         return;
     }
-    db::Query read(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)"));
+    db::Query read(
+        db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)"));
     read.bind(QStringLiteral("T"), table).open();
     QString sql = read.field(QStringLiteral("sql")).asString();
     const QString name = read.field(QStringLiteral("name")).asString();
     const QString c = QRegularExpression::escape(column);
-    sql.replace(QRegularExpression(QStringLiteral("\\b%1 VARCHAR\\(\\d+\\)").arg(c), QRegularExpression::CaseInsensitiveOption),
-                column + u' ' + d.columnType(db::ColumnKind::Text, size));
+    sql.replace(
+        QRegularExpression(QStringLiteral("\\b%1 VARCHAR\\(\\d+\\)").arg(c), QRegularExpression::CaseInsensitiveOption),
+        column + u' ' + d.columnType(db::ColumnKind::Text, size));
     sql.replace(QRegularExpression(QStringLiteral("CONSTRAINT \"%1\\d+\" CHECK \\(length\\(rtrim\\(%2\\)\\) <= \\d+\\)")
                                        .arg(QRegularExpression::escape(sizeLimitPrefix(step)), c),
                                    QRegularExpression::CaseInsensitiveOption),
@@ -480,7 +483,9 @@ std::optional<Settled> quickCheck(db::Database& db, const std::vector<schema::Up
                            .arg(n++)
                            .arg(q(step.table), q(step.pending));
             else if (step.kind == schema::UpgradeStep::Kind::ResizeText)
-                sql += QStringLiteral(" UNION ALL SELECT 'F', '%1', '' WHERE %2").arg(n++).arg(otherSizeLimit(db.dialect(), step));
+                sql += QStringLiteral(" UNION ALL SELECT 'F', '%1', '' WHERE %2")
+                           .arg(n++)
+                           .arg(otherSizeLimit(db.dialect(), step));
     if (program)
         sql += QStringLiteral(" UNION ALL SELECT 'V', CAST(ProgramEXE AS TEXT), CAST(Version AS TEXT) "
                               "FROM CheckVersionProgramEXE WHERE ProgramEXE = :ProgramExe");

@@ -95,8 +95,9 @@ TEST_P(FormsTest, TheGoodsReceivedNotePrintsTheLotAndSerialOfEachLine)
         sql(U("UPDATE MrDt SET SerialNo = (SELECT Id FROM SerialNo WHERE Serial = '%1') WHERE Id = %2")
                 .arg(serial, line.arg(recNo)));
     }
-    db::Query names(company(), U("SELECT COALESCE(NULLIF(TRIM(d.MemoLine2), ''), p.ThaiName) AS Name FROM MrDt d "
-                                 "JOIN Product p ON p.Id = d.Product WHERE d.MrHd = :Hd ORDER BY d.MrRecNo"));
+    db::Query names(company(),
+                    U("SELECT COALESCE(NULLIF(TRIM(d.MemoLine2), ''), p.ThaiName) AS Name FROM MrDt d "
+                      "JOIN Product p ON p.Id = d.Product WHERE d.MrHd = :Hd ORDER BY d.MrRecNo"));
     names.bind(U("Hd"), receipt.id).open();
     ASSERT_EQ(names.recordCount(), 3);
 

@@ -104,7 +104,11 @@ TEST_P(TextLimitsTest, AnUpgradeResizesADeclaredText)
     EXPECT_TRUE(write(S("Code"), S("ABCDEFGHI"))
                     .startsWith(S("String or binary data would be truncated in table 'Part', column 'Code'. "
                                   "The column holds at most 8 characters.")));
-    EXPECT_EQ(Query(db(), S("SELECT COUNT(*) AS N FROM Part WHERE Code IN ('ABCDE', 'ABCDEFGH')")).open().field(S("N")).asInt(), 2);
+    EXPECT_EQ(Query(db(), S("SELECT COUNT(*) AS N FROM Part WHERE Code IN ('ABCDE', 'ABCDEFGH')"))
+                  .open()
+                  .field(S("N"))
+                  .asInt(),
+              2);
     // The column keeps what it was besides its size: compared without regard to case.
     EXPECT_EQ(Query(db(), S("SELECT COUNT(*) AS N FROM Part WHERE Code = 'abcdefgh'")).open().field(S("N")).asInt(), 1);
     EXPECT_EQ(server::runUpgrade(db(), script), 0);

@@ -710,8 +710,9 @@ bool GoodsReceipt::chooseOrder(const QString& typed)
     // The field looks orders up among the open ones of the window's kind: any
     // other number (a service order in a goods receipt, a cleared or cancelled
     // order) is not found and the field is emptied.
-    Query known(database(), S("SELECT Id FROM PoHd WHERE TRIM(PoNo) = :No AND PoType = :Type AND DelFlag = 'N' "
-                              "AND COALESCE(Clear, 'N') <> 'Y'"));
+    Query known(database(),
+                S("SELECT Id FROM PoHd WHERE TRIM(PoNo) = :No AND PoType = :Type AND DelFlag = 'N' "
+                  "AND COALESCE(Clear, 'N') <> 'Y'"));
     if (known.bind(S("No"), orderNo).bind(S("Type"), m_mode.DocKind).open().isEmpty()) {
         inform(text::orderNotFound(orderNo));
         hd.setField(S("PoNo"), QVariant());

@@ -506,7 +506,10 @@ TEST_P(Fixture, TheUpgradeTurnsAOneLetterPaymentChannelIntoWords)
     const qint64 v = idOf(S("Vendor"), S("V001"));
     const auto write = [&](const QString& channel) {
         try {
-            db::Query(company(), S("UPDATE Vendor SET PaymentChannel = :C WHERE Id = :V")).bind(S("C"), channel).bind(S("V"), v).exec();
+            db::Query(company(), S("UPDATE Vendor SET PaymentChannel = :C WHERE Id = :V"))
+                .bind(S("C"), channel)
+                .bind(S("V"), v)
+                .exec();
         } catch (const DatabaseError&) {
             return false;
         }
