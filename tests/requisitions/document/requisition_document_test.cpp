@@ -149,10 +149,11 @@ TEST_P(RequisitionDocumentTest, AnEmptyTypedNumberStaysEmpty)
 // total), never NULL.
 TEST_P(RequisitionDocumentTest, ALineWithoutDiscountStoresADiscountAmountOfZero)
 {
+    // The vendor's price of the pens to the satang and without a discount: 3 x 10 = 30.
+    sql(S("UPDATE PartSource SET Price = 10, PriceBaht = 10, PriceUsd = 10, PriceKip = 10, DiscountStr = NULL "
+          "WHERE Product = (SELECT Id FROM Product WHERE Code = 'P0001')"));
     auto d = newRequisition();
-    const int row = addLine(*d, S("P0001"), 3);
-    d->lines().setField(row, S("Discount"), QVariant());
-    d->recalculate();
+    addLine(*d, S("P0001"), 3);
     const int second = addLine(*d, S("P0002"), 2);
     d->lines().setField(second, S("Discount"), S("10"));
     d->recalculate();
