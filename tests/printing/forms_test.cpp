@@ -86,7 +86,8 @@ TEST_P(FormsTest, TheGoodsReceivedNotePrintsTheLotAndSerialOfEachLine)
 {
     const DemoDocument receipt = insertDemoReceipt(company(), U("MR2600000077"), false, 3);
     const QString line = U("(SELECT Id FROM MrDt WHERE MrHd = %1 AND MrRecNo = %2)").arg(receipt.id);
-    const QString longSerial = U("SN2612-0002-ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123456789");
+    // No hyphen, where the PDF reader would join the broken lines without it.
+    const QString longSerial = U("SN26120002ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     sql(U("INSERT INTO LotNo (Code, Description, HasExpired) VALUES ('LOT-2612A', 'ล็อตธันวาคม', 'N')"));
     sql(U("UPDATE MrDt SET LotNo = (SELECT Id FROM LotNo WHERE Code = 'LOT-2612A') WHERE Id = %1").arg(line.arg(1)));
     for (const auto& [recNo, serial] : {std::pair{2, U("SN2612-0001")}, std::pair{3, longSerial}}) {
