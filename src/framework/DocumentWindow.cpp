@@ -221,6 +221,10 @@ void DocumentWindow::focusField(const QString& column, int line)
     // are enabled by what it is.
     if (line >= 0 && line < m_document->lines().recordCount() && line != m_document->lines().recNo())
         m_lines->setRecNo(line);
+    // A new document refused for its number takes the number in its field again.
+    if (m_number && m_document->isNew() && !column.isEmpty()
+        && column.compare(m_document->kind().columns.number, Qt::CaseInsensitive) == 0)
+        m_number->setEnabled(true);
     QWidget* w = controlOf(column);
     if (!w)
         return;

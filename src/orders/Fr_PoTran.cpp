@@ -7,6 +7,7 @@
 #include "framework/DocumentWindow.h"
 #include "framework/ToolIcons.h"
 #include "framework/arithmetic/RoundDecimal.h"
+#include "framework/lookup/Fa_GetDocNo.h"
 #include "framework/lookup/Fa_GetRemark.h"
 #include "framework/lookup/Fa_Lookup.h"
 #include "framework/lookup/Fa_GetTaxCode.h"
@@ -333,6 +334,11 @@ void TFrPoTran::build()
     // Window steps around the document.
     dw->guardPendingNumber({FaGetVendor1, FaGetVendor1->input(), PurcReqNo, Reference, ShipDate, AttnName});
     dw->onOpened = [this](bool found) { opened(found); };
+    // A cancelled, posted or imported order is told as the number frame tells it.
+    connect(dw, &DocumentWindow::numberExited, this, [dw](bool found) {
+        if (found)
+            lookup::TFaGetDocNo::checkOpened(*dw);
+    });
     // A series numbered by hand (and every check-in) needs the number typed.
     dw->canLeaveNumber = [this](const QString& typed) {
         if (!typed.trimmed().isEmpty() || (m_order->autoNumber() && !mode.CheckInMode))

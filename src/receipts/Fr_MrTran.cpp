@@ -295,11 +295,12 @@ void TFrMrTran::build()
     if (!m_receipt->n().onCredit)
         for (QWidget* w : std::initializer_list<QWidget*>{LbPoNo, PoHd, BtSearchPoNo, LbCredit, DueDays, LbDue, DueDate})
             w->hide();
+    // Numbers typed by hand and none typed: said once here, and the receipt
+    // goes on as a new one; the save asks for the number again in its field.
     dw->canLeaveNumber = [this](const QString& typed) {
-        if (!typed.trimmed().isEmpty() || m_receipt->autoNumber())
-            return true;
-        ui::Dialogs::instance().information(document::kNumberMissingMessage);
-        return false;
+        if (typed.trimmed().isEmpty() && !m_receipt->autoNumber())
+            ui::Dialogs::instance().information(document::kNumberMissingMessage);
+        return true;
     };
     dw->onSaved = [this] { afterSaved(); };
     dw->onDeleted = [this] { AcNewExecute(); };

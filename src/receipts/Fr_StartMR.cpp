@@ -4,6 +4,7 @@
 #include "data/U_DM.h"
 #include "framework/DocumentWindow.h"
 #include "framework/WindowRegistry.h"
+#include "framework/lookup/Fa_GetDate.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "framework/search/Fr_Search.h"
 #include "platform/dialogs/Dialogs.h"
@@ -72,7 +73,10 @@ void TFrStartMR::build()
     GetIvDate = new ui::DbDateEdit(DHd, bf.date, m_client);
     GetIvDate->setObjectName(S("GetIvDate"));
     GetIvDate->setFixedWidth(110);
-    connect(GetIvDate, &ui::DbEdit::exited, this, [this, bf] { m_document->checkDate(bf.date); });
+    connect(GetIvDate, &ui::DbEdit::exited, this, [this, bf] {
+        if (!m_document->checkDate(bf.date))
+            lookup::TFaGetDate::keepFocus(GetIvDate);
+    });
     g->addWidget(LbDate, 1, 0);
     g->addWidget(GetIvDate, 1, 1, Qt::AlignLeft);
     LbDueDate = label("LbDueDate", th ? "วันที่ครบชำระ" : "Due Date");
@@ -80,7 +84,10 @@ void TFrStartMR::build()
         GetIvDueDate = new ui::DbDateEdit(DHd, S("DueDate"), m_client);
         GetIvDueDate->setObjectName(S("GetIvDueDate"));
         GetIvDueDate->setFixedWidth(110);
-        connect(GetIvDueDate, &ui::DbEdit::exited, this, [this] { m_document->checkDate(S("DueDate")); });
+        connect(GetIvDueDate, &ui::DbEdit::exited, this, [this] {
+            if (!m_document->checkDate(S("DueDate")))
+                lookup::TFaGetDate::keepFocus(GetIvDueDate);
+        });
         g->addWidget(LbDueDate, 1, 2);
         g->addWidget(GetIvDueDate, 1, 3, Qt::AlignLeft);
     } else {

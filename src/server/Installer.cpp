@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "server/procedures/Procedures.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace meridox::server {
@@ -151,6 +152,83 @@ db::Match matchOf(const schema::UpgradeStep& step)
     return step.prefix ? db::Match::Prefix : db::Match::Contains;
 }
 
+// The start of the names of a column's size limits ("Vendor.PaymentChannel max ").
+QString sizeLimitPrefix(const schema::UpgradeStep& step)
+{
+    return QStringLiteral("%1.%2 max ").arg(q(step.table), q(step.column.name));
+}
+
+// True, on the catalogue alone, while the column of a resize step is limited
+// to another size than the step's.
+QString otherSizeLimit(const db::Dialect& d, const schema::UpgradeStep& step)
+{
+    const QString prefix = sizeLimitPrefix(step);
+    const QString wanted = prefix + QString::number(schema::declaredSize(step.column));
+    if (d.engine() == db::Engine::PostgreSQL)
+        return QStringLiteral("EXISTS (SELECT 1 FROM pg_constraint c JOIN pg_namespace n ON n.oid = c.connamespace "
+                              "WHERE n.nspname = current_schema() AND c.contype = 'c' "
+                              "AND substr(c.conname, 1, %1) = '%2' AND c.conname <> '%3')")
+            .arg(prefix.size())
+            .arg(prefix, wanted);
+    // The embedded engine keeps a table's declaration as its CREATE text only.
+    return QStringLiteral("EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower('%1') "
+                          "AND instr(sql, '\"%2') > 0 AND instr(sql, '\"%3\"') = 0)")
+        .arg(q(step.table), prefix, wanted);
+}
+
+// Gives the column of a resize step its size limit. PostgreSQL drops the old
+// limit and adds the new one. The embedded engine cannot drop a constraint,
+// so the table's declaration is rewritten in its catalogue, the way its own
+// documentation gives for changing constraints only (the rows stay as they
+// are), and its schema version is moved on so every connection reads it again.
+void resizeText(db::Database& db, const schema::UpgradeStep& step)
+{
+    const db::Dialect& d = db.dialect();
+    const QString table = q(step.table), column = q(step.column.name);
+    const int size = schema::declaredSize(step.column);
+    const QString limit = d.sizeLimit(table, column, size);
+    if (d.engine() == db::Engine::PostgreSQL) {
+        db::Query old(db,
+                      QStringLiteral("SELECT c.conname::text AS Name FROM pg_constraint c "
+                                     "JOIN pg_namespace n ON n.oid = c.connamespace "
+                                     "WHERE n.nspname = current_schema() AND c.contype = 'c' "
+                                     "AND substr(c.conname, 1, %1) = :Prefix")
+                          .arg(sizeLimitPrefix(step).size()));
+        old.bind(QStringLiteral("Prefix"), sizeLimitPrefix(step)).open();
+        for (int r = 0; r < old.recordCount(); ++r)
+            db.execute(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT \"%2\"")
+                           .arg(table, old.field(r, QStringLiteral("Name")).asString()));
+        db.execute(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, limit));
+        return;
+    }
+    db::Query read(
+        db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)"));
+    read.bind(QStringLiteral("T"), table).open();
+    QString sql = read.field(QStringLiteral("sql")).asString();
+    const QString name = read.field(QStringLiteral("name")).asString();
+    const QString c = QRegularExpression::escape(column);
+    sql.replace(
+        QRegularExpression(QStringLiteral("\\b%1 VARCHAR\\(\\d+\\)").arg(c), QRegularExpression::CaseInsensitiveOption),
+        column + u' ' + d.columnType(db::ColumnKind::Text, size));
+    sql.replace(QRegularExpression(QStringLiteral("CONSTRAINT \"%1\\d+\" CHECK \\(length\\(rtrim\\(%2\\)\\) <= \\d+\\)")
+                                       .arg(QRegularExpression::escape(sizeLimitPrefix(step)), c),
+                                   QRegularExpression::CaseInsensitiveOption),
+                limit);
+    if (sql == read.field(QStringLiteral("sql")).asString())
+        return; // declared otherwise than this program declares: left as it is
+    const qint64 version = db::Query(db, QStringLiteral("SELECT schema_version AS V FROM pragma_schema_version"))
+                               .open()
+                               .field(QStringLiteral("V"))
+                               .asInteger();
+    db.execute(QStringLiteral("PRAGMA writable_schema = ON"));
+    db::Query(db, QStringLiteral("UPDATE sqlite_master SET sql = :Sql WHERE type = 'table' AND name = :Name"))
+        .bind(QStringLiteral("Sql"), sql)
+        .bind(QStringLiteral("Name"), name)
+        .exec();
+    db.execute(QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+    db.execute(QStringLiteral("PRAGMA writable_schema = OFF"));
+}
+
 // Whether a step would change the database, judged on the catalogue: its
 // object is missing, or it is a fill with rows pending. A step on a table of
 // another module of the suite that this database lacks has nothing to do.
@@ -166,6 +244,7 @@ bool stepHasWork(const schema::UpgradeStep& step, const Catalogue& catalogue, bo
     case K::AddColumn: return !catalogue.has("C", table, q(step.column.name));
     case K::CreateIndex: return !catalogue.has("I", table, q(step.indexName));
     case K::Fill: return fillPending;
+    case K::ResizeText: return fillPending && catalogue.has("C", table, q(step.column.name));
     case K::TextIndex: {
         const auto [kind, name] = d.textIndexObject(matchOf(step), table, q(step.column.name));
         return !name.isEmpty() && !catalogue.has(kind.toLatin1().constData(), kind == u'T' ? name : table, name);
@@ -214,6 +293,12 @@ int runUpgrade(db::Database& db, const schema::UpgradeScript& script, Catalogue&
         case schema::UpgradeStep::Kind::Fill:
             if (db::Query(db, q(step.sql)).exec() > 0)
                 ++changed;
+            break;
+        case schema::UpgradeStep::Kind::ResizeText:
+            if (db::Query(db, QStringLiteral("SELECT 1 AS Pending WHERE ") + otherSizeLimit(d, step)).open().isEmpty())
+                break;
+            resizeText(db, step);
+            ++changed;
             break;
         case schema::UpgradeStep::Kind::TextIndex: {
             for (const QString& st : d.textIndexStatements(matchOf(step), table, q(step.column.name), q(step.idColumn)))
@@ -397,6 +482,10 @@ std::optional<Settled> quickCheck(db::Database& db, const std::vector<schema::Up
                 sql += QStringLiteral(" UNION ALL SELECT 'F', '%1', '' WHERE EXISTS (SELECT 1 FROM %2 WHERE (%3))")
                            .arg(n++)
                            .arg(q(step.table), q(step.pending));
+            else if (step.kind == schema::UpgradeStep::Kind::ResizeText)
+                sql += QStringLiteral(" UNION ALL SELECT 'F', '%1', '' WHERE %2")
+                           .arg(n++)
+                           .arg(otherSizeLimit(db.dialect(), step));
     if (program)
         sql += QStringLiteral(" UNION ALL SELECT 'V', CAST(ProgramEXE AS TEXT), CAST(Version AS TEXT) "
                               "FROM CheckVersionProgramEXE WHERE ProgramEXE = :ProgramExe");

@@ -201,6 +201,43 @@ TEST_P(OrderWindowTest, RefusalsFocusTheirFieldAndF8DeletesWithItsReason)
     EXPECT_EQ(clearOf(S("PoRQDt"), rq[0]), S("N"));
 }
 
+// The number field tells a posted order and keeps it open; a cancelled one is
+// told and not kept: a new order waits for its number.
+TEST_P(OrderWindowTest, TheNumberFieldTellsAPostedOrCancelledOrder)
+{
+    requisition(S("RQ2600000009"), {{"P0001", 1, 10}});
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    auto w = open();
+    takeRequisition(*w, S("RQ2600000009"));
+    QTest::keyClick(focused(), Qt::Key_F10);
+    ASSERT_EQ(count(S("PoHd")), 1) << dialogs().all().join(u'|').toStdString();
+    const QString number = scalar(S("SELECT PoNo FROM PoHd")).asString().trimmed();
+    ASSERT_EQ(focused(), w->FaGetDocNo1);
+
+    sql(S("UPDATE PoHd SET Posted = 'Y'"));
+    dialogs().clear();
+    type(focused(), number);
+    enter();
+    EXPECT_TRUE(dialogs().informations.contains(S("เอกสารถูกปิดบัญชีแล้ว"))) << dialogs().all().join(u'|').toStdString();
+    EXPECT_FALSE(w->order().isNew());
+    EXPECT_EQ(w->order().headerValue(S("PoNo")).asString().trimmed(), number);
+    EXPECT_FALSE(w->AcSave->isEnabled());
+
+    sql(S("UPDATE PoHd SET Posted = 'N', DelFlag = 'Y'"));
+    QTest::keyClick(focused(), Qt::Key_F3);
+    QApplication::processEvents();
+    ASSERT_EQ(focused(), w->FaGetDocNo1);
+    dialogs().clear();
+    type(focused(), number);
+    enter();
+    EXPECT_TRUE(dialogs().informations.contains(S("เอกสารถูกยกเลิกแล้ว"))) << dialogs().all().join(u'|').toStdString();
+    EXPECT_TRUE(w->order().isNew());
+    EXPECT_TRUE(w->documentWindow()->numberPending());
+    EXPECT_TRUE(w->order().headerValue(S("PoNo")).asString().trimmed().isEmpty());
+    EXPECT_TRUE(w->FaGetDocNo1->isEnabled());
+    EXPECT_EQ(focused(), w->FaGetDocNo1);
+}
+
 // F9 on a stored order waiting for a person: approved by a user of its level,
 // then a new order; printing an unapproved order offers the approval request.
 TEST_P(OrderWindowTest, F9ApprovesAStoredOrderAndPrintAsksForApproval)

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace meridox;
 using namespace meridox::test;
@@ -78,6 +79,61 @@ TEST_P(FormsTest, ThePurchaseOrderOfAThaiOrderGoesToPdfAndPngPages)
     pages.renderPage(0, 100 / 25.4).save(out.filePath(U("PO-P-screen-1.png")));
 }
 MERIDOX_ON_ENGINES(FormsTest);
+
+// The goods received note prints the lot and the serial number received under
+// the description of the line they belong to; a long serial wraps there.
+TEST_P(FormsTest, TheGoodsReceivedNotePrintsTheLotAndSerialOfEachLine)
+{
+    const DemoDocument receipt = insertDemoReceipt(company(), U("MR2600000077"), false, 3);
+    const QString line = U("(SELECT Id FROM MrDt WHERE MrHd = %1 AND MrRecNo = %2)").arg(receipt.id);
+    // No hyphen, where the PDF reader would join the broken lines without it.
+    const QString longSerial = U("SN26120002ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    sql(U("INSERT INTO LotNo (Code, Description, HasExpired) VALUES ('LOT-2612A', 'ล็อตธันวาคม', 'N')"));
+    sql(U("UPDATE MrDt SET LotNo = (SELECT Id FROM LotNo WHERE Code = 'LOT-2612A') WHERE Id = %1").arg(line.arg(1)));
+    for (const auto& [recNo, serial] : {std::pair{2, U("SN2612-0001")}, std::pair{3, longSerial}}) {
+        sql(U("INSERT INTO SerialNo (Product, Serial, OnHand) SELECT Product, '%1', 'Y' FROM MrDt WHERE Id = %2")
+                .arg(serial, line.arg(recNo)));
+        sql(U("UPDATE MrDt SET SerialNo = (SELECT Id FROM SerialNo WHERE Serial = '%1') WHERE Id = %2")
+                .arg(serial, line.arg(recNo)));
+    }
+    db::Query names(company(),
+                    U("SELECT COALESCE(NULLIF(TRIM(d.MemoLine2), ''), p.ThaiName) AS Name FROM MrDt d "
+                      "JOIN Product p ON p.Id = d.Product WHERE d.MrHd = :Hd ORDER BY d.MrRecNo"));
+    names.bind(U("Hd"), receipt.id).open();
+    ASSERT_EQ(names.recordCount(), 3);
+
+    const report::PreparedReport pages = run(U("forms/MR-P-NOPRICE.frf"), receipt.number);
+    ASSERT_EQ(pages.pageCount(), 1);
+    // Each line's description cell: its name first, what it received under it.
+    const auto cellOf = [&](int row) {
+        const QString name = names.field(row, U("Name")).asString();
+        for (const QString& t : pages.pageTexts(0))
+            if (t.startsWith(name + u'\n'))
+                return t;
+        return QString();
+    };
+    EXPECT_TRUE(cellOf(0).endsWith(U("\nLot : LOT-2612A"))) << cellOf(0).toStdString();
+    EXPECT_TRUE(cellOf(1).endsWith(U("\nSerial : SN2612-0001"))) << cellOf(1).toStdString();
+    EXPECT_FALSE(cellOf(1).contains(U("Lot :"))) << cellOf(1).toStdString();
+    EXPECT_TRUE(cellOf(2).endsWith(U("\nSerial : ") + longSerial)) << cellOf(2).toStdString();
+
+    // On paper, as the PDF holds it: the wrapped serial is all there, in its cell.
+    QDir out(qEnvironmentVariable("MERIDOX_KEEP_PRINTS", workDir.path()));
+    out.mkpath(U("."));
+    const QString pdf = out.filePath(U("MR-P-NOPRICE-lots.pdf"));
+    pages.exportPdf(pdf);
+    QProcess pdftotext;
+    pdftotext.start(U("pdftotext"), {pdf, U("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(U("Lot : LOT-2612A"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(U("Serial : SN2612-0001"))) << text.toStdString();
+    QString joined = text;
+    joined.remove(QRegularExpression(U("\\s")));
+    EXPECT_TRUE(joined.contains(U("Serial:") + longSerial)) << text.toStdString();
+    EXPECT_FALSE(text.contains(longSerial)) << "the long serial wraps";
+}
 
 TEST_P(FormsTest, EveryFormOfTheDemoLaysOutItsDocumentAndTheLedgerVoucherItsAccounts)
 {

@@ -3,6 +3,7 @@
 // at its own size with Thai data under screens/ beside the test program.
 #include "receipts/document/ReceiptFixture.h"
 
+#include "data/U_DM.h"
 #include "framework/DocumentWindow.h"
 #include "framework/WindowRegistry.h"
 #include "framework/lookup/Fa_GetVendor.h"
@@ -83,6 +84,38 @@ TEST_P(BroughtForwardWindow, ABillTypedAndSavedFromTheKeyboard)
     // A new bill follows, the number field ready.
     EXPECT_EQ(focused(), w->GetMrNo);
     EXPECT_TRUE(w->GetMrNo->text().isEmpty());
+}
+
+// A date outside the running years is refused, takes the server's date and
+// keeps the focus, in the bill date and in the due date alike.
+TEST_P(BroughtForwardWindow, ARefusedDateKeepsTheFocus)
+{
+    std::unique_ptr<TFrStartMR> w(static_cast<TFrStartMR*>(createWindow(S("TFrStartMR"))));
+    w->mode.DocKind = S("P");
+    w->FormShow();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    QApplication::processEvents();
+    type(S("OB-DATE"));
+    key(Qt::Key_Return);
+    const QDate today = TDM::instance().ServerNow().date();
+    for (ui::DbDateEdit* field : {w->GetIvDate, w->GetIvDueDate}) {
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(focused(), field);
+        key(Qt::Key_Home);
+        type(S("01012099"));
+        dialogs().clear();
+        key(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs().informations, QStringList{S("วันที่ ไม่ถูกต้อง !!")}) << field->objectName().toStdString();
+        EXPECT_EQ(focused(), field) << field->objectName().toStdString();
+        EXPECT_EQ(field->source()->dataSet().field(field->field()).asDate(), today);
+        // An accepted date moves on.
+        key(Qt::Key_Return);
+        EXPECT_NE(focused(), field) << field->objectName().toStdString();
+    }
 }
 
 MERIDOX_ON_ENGINES(BroughtForwardWindow);

@@ -357,19 +357,42 @@ TEST_P(ReceiptWindowTest, ACashPurchaseTypedAndSavedFromTheKeyboard)
     EXPECT_TRUE(printed[0].DocNo.startsWith(S("PC")));
 }
 
-TEST_P(ReceiptWindowTest, ASeriesNumberedByHandWaitsForTheTypedNumber)
+// A series numbered by hand: leaving the empty number says so once, the
+// receipt is still taken from its order and typed, and the save asks for the
+// number again in its field.
+TEST_P(ReceiptWindowTest, ASeriesNumberedByHandAsksForTheNumberAtItsExitAndAtSave)
 {
     sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'MR-01'"));
+    order(S("PO2600000041"), {{"P0001", 1, 5}});
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
     auto w = open();
     key(Qt::Key_Return);
     EXPECT_EQ(dialogs().informations, QStringList{document::kNumberMissingMessage});
-    EXPECT_TRUE(w->documentWindow()->numberPending());
-    EXPECT_EQ(focused(), w->MrNo);
-    type(S("777"));
-    key(Qt::Key_Return);
     EXPECT_FALSE(w->documentWindow()->numberPending());
-    EXPECT_EQ(w->receipt().headerValue(S("MrNo")).asString(), S("777").rightJustified(12));
-    EXPECT_EQ(focused(), w->PoHd);
+    ASSERT_EQ(focused(), w->PoHd);
+    dialogs().clear();
+    type(S("PO2600000041"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->receipt().lines().recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    for (int i = 0; i < 12 && !inGrid(*w); ++i)
+        key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    enterTo(*w, S("Quantity"), 0);
+    type(S("5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->receipt().lines().field(0, S("Quantity")).asFloat(), 5.0);
+    EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
+
+    key(Qt::Key_F10);
+    EXPECT_EQ(dialogs().informations, QStringList{document::kNumberMissingMessage});
+    EXPECT_EQ(count(S("MrHd")), 0);
+    ASSERT_EQ(focused(), w->MrNo);
+    type(S("777"));
+    dialogs().clear();
+    key(Qt::Key_F10);
+    ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(scalar(S("SELECT MrNo FROM MrHd")).asString(), S("777").rightJustified(12));
+    EXPECT_EQ(value(S("SELECT Quantity FROM MrDt")), 5.0);
 }
 
 // The lot and serial of the current line are typed in their own editors.

@@ -92,6 +92,28 @@ TEST_P(TextLimitsTest, ColumnsAddedByAnUpgradeAreLimitedToo)
     EXPECT_TRUE(write(S("Extra"), S("abcd")).contains(S("column 'Extra'")));
 }
 
+// A text declared larger by an upgrade takes longer text from then on; what
+// it held stays, and a second run finds nothing to do.
+TEST_P(TextLimitsTest, AnUpgradeResizesADeclaredText)
+{
+    ASSERT_EQ(write(S("Code"), S("ABCDE")), QString());
+    EXPECT_FALSE(write(S("Code"), S("ABCDEFGH")).isEmpty());
+    const schema::UpgradeScript script{"t", {schema::resizeText("Part", schema::text("Code", 8, true))}};
+    EXPECT_EQ(server::runUpgrade(db(), script), 1);
+    EXPECT_EQ(write(S("Code"), S("ABCDEFGH")), QString());
+    EXPECT_TRUE(write(S("Code"), S("ABCDEFGHI"))
+                    .startsWith(S("String or binary data would be truncated in table 'Part', column 'Code'. "
+                                  "The column holds at most 8 characters.")));
+    EXPECT_EQ(Query(db(), S("SELECT COUNT(*) AS N FROM Part WHERE Code IN ('ABCDE', 'ABCDEFGH')"))
+                  .open()
+                  .field(S("N"))
+                  .asInt(),
+              2);
+    // The column keeps what it was besides its size: compared without regard to case.
+    EXPECT_EQ(Query(db(), S("SELECT COUNT(*) AS N FROM Part WHERE Code = 'abcdefgh'")).open().field(S("N")).asInt(), 1);
+    EXPECT_EQ(server::runUpgrade(db(), script), 0);
+}
+
 TEST_P(TextLimitsTest, ControlCharactersAreStrippedButTabsAndLineBreaksKept)
 {
     struct Case {

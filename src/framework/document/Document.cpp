@@ -115,7 +115,8 @@ db::Value Document::headerValue(const QString& column) const
 
 QString Document::normalisedNumber(const QString& typed) const
 {
-    if (!m_kind.padTypedNumber || m_numberLength <= 0)
+    // No number is no number, not the series' length in blanks.
+    if (!m_kind.padTypedNumber || m_numberLength <= 0 || typed.trimmed().isEmpty())
         return typed.trimmed();
     return TDM::PadDocumentNo(typed, m_numberLength);
 }

@@ -2,6 +2,9 @@
 
 #include "platform/db/Value.h"
 
+#include <cstring>
+#include <limits>
+
 namespace meridox::document {
 
 using arithmetic::DocumentHeader;
@@ -129,6 +132,15 @@ const std::vector<Field<DocumentLine>>& lineFields()
     return f;
 }
 
+// The line amounts the arithmetic sets on every line it works out.
+bool isWorkedOutAmount(const char* name)
+{
+    for (const char* amount : {"Total", "DiscountAmt", "ProductAmount"})
+        if (std::strcmp(name, amount) == 0)
+            return true;
+    return false;
+}
+
 #undef MX_NUM
 #undef MX_INT
 #undef MX_TEXT
@@ -212,11 +224,17 @@ void DocumentBinding::resolve()
 void DocumentBinding::syncLine(int row)
 {
     DocumentLine& line = m_model.lines[static_cast<size_t>(row)];
+    DocumentLine& shadow = m_linesShadow[static_cast<size_t>(row)];
     const auto& fields = lineFields();
     for (size_t i = 0; i < fields.size(); ++i)
         if (m_lineCols[i] >= 0)
             fields[i].set(line, m_lines.value(row, m_lineCols[i]));
-    m_linesShadow[static_cast<size_t>(row)] = line;
+    shadow = line;
+    // A NULL amount reads as 0; were the arithmetic to work out 0 as well,
+    // the line would keep its NULL. What it works out is always written.
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (m_lineCols[i] >= 0 && isWorkedOutAmount(fields[i].name) && m_lines.value(row, m_lineCols[i]).isNull())
+            fields[i].set(shadow, QVariant(std::numeric_limits<double>::quiet_NaN()));
     m_dirty[static_cast<size_t>(row)] = 0;
 }
 

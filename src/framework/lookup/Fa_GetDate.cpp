@@ -29,9 +29,14 @@ bool TFaGetDate::DocDateExit()
         return true;
     ui::Dialogs::instance().information(QStringLiteral("วันที่ ไม่ถูกต้อง !!"));
     DocDate->source()->setField(DocDate->field(), TDM::instance().ServerNow().date());
-    // Back into the date, once the focus change that left it is over.
-    QTimer::singleShot(0, DocDate, [d = DocDate] { d->setFocus(); });
+    keepFocus(DocDate);
     return false;
+}
+
+void TFaGetDate::keepFocus(QWidget* date)
+{
+    // Back into the date, once the focus change that left it is over.
+    QTimer::singleShot(0, date, [date] { date->setFocus(); });
 }
 
 } // namespace meridox::lookup

@@ -15,6 +15,8 @@ public:
     ui::DbDateEdit* DocDate;
     // The check on leaving; false when the date was refused.
     bool DocDateExit();
+    // A refused date keeps the focus (also for date fields outside the frame).
+    static void keepFocus(QWidget* date);
 
 signals:
     // After the frame's check (the window's exit handler connects here).

@@ -36,9 +36,19 @@ void TFaGetDocNo::bindDocument(DocumentWindow* document)
 
 bool TFaGetDocNo::DocNoExitChecks()
 {
-    if (!m_document)
+    if (!m_document || checkOpened(*m_document))
         return true;
-    db::DataSet& hd = m_document->document().header();
+    // The number field ready again, with its search.
+    setEnabled(true);
+    DocNo->setEnabled(true);
+    if (button())
+        button()->setEnabled(true);
+    return false;
+}
+
+bool TFaGetDocNo::checkOpened(DocumentWindow& document)
+{
+    db::DataSet& hd = document.document().header();
     if (hd.isEmpty() || hd.eof())
         return true;
     auto yes = [&hd](const char* column) {
@@ -55,11 +65,7 @@ bool TFaGetDocNo::DocNoExitChecks()
         d.information(QStringLiteral("เอกสารถูกถ่ายโอนมาจากระบบอื่น"));
     if ((cancelled || imported) && !posted) {
         // Not kept: a new, empty document, the number field ready again.
-        setEnabled(true);
-        DocNo->setEnabled(true);
-        if (button())
-            button()->setEnabled(true);
-        m_document->New();
+        document.New();
         return false;
     }
     return true;

@@ -30,6 +30,9 @@ public:
     void bindDocument(DocumentWindow* document);
     // The checks of the opened header row; true when the document stays open.
     bool DocNoExitChecks();
+    // The same checks for a window whose number field is a plain edit: the
+    // messages, and a new document when the opened one is not kept.
+    static bool checkOpened(DocumentWindow& document);
 
 private:
     DocumentWindow* m_document = nullptr;

@@ -507,13 +507,14 @@ void PurchaseOrder::setVendor(qint64 vendorId, std::optional<qint64> previous)
             hd.setField(S("CurrencyId"), v.field(S("POCurrencyId")).variant());
         if (!v.field(S("Price_IE")).asString().trimmed().isEmpty())
             hd.setField(S("Price_IE"), v.field(S("Price_IE")).asString().trimmed());
+        // The channel is a word; any other text gives no payment type.
         const QString channel = v.field(S("PaymentChannel")).asString().trimmed().toUpper();
         QString paid;
-        if (channel == u"CASH" || channel == u"C")
+        if (channel == u"CASH")
             paid = S("C");
-        else if (channel == u"CHEQUE" || channel == u"Q")
+        else if (channel == u"CHEQUE")
             paid = S("Q");
-        else if (channel == u"BANK TRANSFER" || channel == u"T")
+        else if (channel == u"BANK TRANSFER")
             paid = S("T");
         hd.setField(S("PaidType"), paid.isEmpty() ? QVariant() : QVariant(paid));
         if (hd.field(S("AttnName")).asString().trimmed().isEmpty()) {

@@ -59,6 +59,11 @@ const QString NoLastPriceVendor = S("ไม่พบราคาซื้อล�
 const QString CostDateWarning = S("วันที่บัญทึกนี้ มีผลกระทบกับต้นทุนที่คำนวณไปแล้ว\rเมื่อจัดเก็บเอกสารนี้แล้วกรุณาคำนวนต้นทุนใหม่");
 const QString TaxDatesFollow = S("วันที่ใบกำกับ และ วันที่ยื่นภาษีจะถูกกำหนดตามวันที่รับสินค้า\rกรุณาตรวจสอบวันที่รายงานภาษีให้ถูกต้อง");
 
+QString orderNotFound(const QString& orderNo)
+{
+    return S("ไม่พบใบสั่งซื้อเลขที่ ") + orderNo.trimmed();
+}
+
 QString orderHasNoOpenLine(const QString& orderNo)
 {
     return S("ใบสั่งซื้อเลขที่ ") + orderNo.trimmed() + S(" ไม่มีรายการค้างรับ");
@@ -701,9 +706,20 @@ bool GoodsReceipt::chooseOrder(const QString& typed)
     // A cash purchase refers to no order.
     if (orderNo.isEmpty() || !n().onCredit)
         return false;
+    DataSet& hd = header();
+    // The field looks orders up among the open ones of the window's kind: any
+    // other number (a service order in a goods receipt, a cleared or cancelled
+    // order) is not found and the field is emptied.
+    Query known(database(),
+                S("SELECT Id FROM PoHd WHERE TRIM(PoNo) = :No AND PoType = :Type AND DelFlag = 'N' "
+                  "AND COALESCE(Clear, 'N') <> 'Y'"));
+    if (known.bind(S("No"), orderNo).bind(S("Type"), m_mode.DocKind).open().isEmpty()) {
+        inform(text::orderNotFound(orderNo));
+        hd.setField(S("PoNo"), QVariant());
+        return false;
+    }
     Query q(database(), openOrderLinesSql(S("TRIM(h.PoNo) = :No AND h.PoType = :Type")));
     q.bind(S("No"), orderNo).bind(S("Type"), m_mode.DocKind).open();
-    DataSet& hd = header();
     if (q.isEmpty()) {
         inform(text::orderHasNoOpenLine(orderNo));
         return false;

@@ -88,6 +88,7 @@ extern const QString NoLastPrice;       // "ไม่พบราคาซื้
 extern const QString NoLastPriceVendor; // "ไม่พบราคาซื้อล่าสุด ของผู้ขายรายนี้"
 extern const QString CostDateWarning;   // two lines: the date affects calculated costs
 extern const QString TaxDatesFollow;    // two lines: tax dates follow the receipt date
+QString orderNotFound(const QString& orderNo); // not among the open orders of the window's kind
 QString orderHasNoOpenLine(const QString& orderNo);
 QString paidBy(const QString& paymentNo, const QDate& date);
 QString lineIncomplete(const QString& productName);

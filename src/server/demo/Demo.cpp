@@ -643,7 +643,7 @@ void seedDemoCompany(Database& db, QDate today)
                    {S("POCurrencyId"), v.currency ? usd : thb},
                    {S("VendorCurrency"), v.currency ? usd : thb},
                    {S("Price_IE"), S("E")},
-                   {S("PaymentChannel"), S("T")},
+                   {S("PaymentChannel"), S("BANK TRANSFER")},
                    {S("Address1"), S("123 ถนนสุขุมวิท")},
                    {S("Address2"), S("แขวงคลองเตย เขตคลองเตย")},
                    {S("Province"), bangkok},

@@ -182,7 +182,7 @@ Table vendor()
                 integer("POCurrencyId"),
                 integer("VendorCurrency"),
                 text("Price_IE", 1),
-                text("PaymentChannel", 1), // C cash, Q cheque, T bank transfer
+                text("PaymentChannel", 30), // "CASH", "CHEQUE" or "BANK TRANSFER"
                 text("Address1", 255),
                 text("Address2", 255),
                 text("Address3", 255),

@@ -86,6 +86,7 @@ struct UpgradeStep {
         CreateIndex, // index `indexName` on `table`
         Fill,        // `sql`: UPDATE `table` SET ... WHERE `pending`, run when `table` exists
         TextIndex,   // an index for the `match` matches of `column` of `table` (rows by `idColumn`)
+        ResizeText,  // the text `column` of `table` holds `column.size` characters from now on
     };
     Kind kind = Kind::AddColumn;
     std::string table;
@@ -139,6 +140,18 @@ inline UpgradeStep fill(std::string table, const std::string& assignments, std::
     s.sql = "UPDATE " + table + " SET " + assignments + " WHERE " + pending;
     s.table = std::move(table);
     s.pending = std::move(pending);
+    return s;
+}
+
+// A text column declared another size: its size limit becomes the column's.
+// Like a fill, it has work while the database says so: while the column is
+// limited to another size.
+inline UpgradeStep resizeText(std::string table, Column c)
+{
+    UpgradeStep s;
+    s.kind = UpgradeStep::Kind::ResizeText;
+    s.table = std::move(table);
+    s.column = std::move(c);
     return s;
 }
 

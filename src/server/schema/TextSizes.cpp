@@ -24,7 +24,7 @@ std::string lowerKey(std::string_view table, std::string_view column)
 
 using Sizes = std::unordered_map<std::string, int>;
 
-// The first declaration of a column wins; later scripts only repeat it.
+// The first declaration of a column wins; later scripts only repeat it (or resize it).
 void addTable(Sizes& sizes, const Table& t)
 {
     for (const Column& c : t.columns)
@@ -41,6 +41,8 @@ void addDatabase(Sizes& sizes, const DatabaseSchema& base, const std::vector<Upg
                 addTable(sizes, step.newTable);
             else if (step.kind == UpgradeStep::Kind::AddColumn)
                 sizes.emplace(lowerKey(step.table, step.column.name), declaredSize(step.column));
+            else if (step.kind == UpgradeStep::Kind::ResizeText)
+                sizes[lowerKey(step.table, step.column.name)] = declaredSize(step.column);
         }
 }
 

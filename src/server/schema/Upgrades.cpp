@@ -143,6 +143,14 @@ UpgradeScript sqlUpdate()
     s.push_back(addColumn("ProductOnHand", withDefault(number("purchasequantity"), "0")));
     s.push_back(addColumn("LotOnHand", withDefault(number("PurchaseQuantity"), "0")));
     s.push_back(addColumn("VendorBalance", withDefault(number("PurchaseAmount"), "0")));
+    // The vendor's payment channel holds words ("CASH", "CHEQUE", "BANK
+    // TRANSFER"), which its first declaration of one letter refused; the
+    // letters it held then become the words they stood for.
+    s.push_back(resizeText("Vendor", text("PaymentChannel", 30)));
+    s.push_back(fill("Vendor",
+                     "PaymentChannel = CASE UPPER(TRIM(PaymentChannel)) WHEN 'C' THEN 'CASH' WHEN 'Q' THEN 'CHEQUE' "
+                     "ELSE 'BANK TRANSFER' END",
+                     "UPPER(TRIM(PaymentChannel)) IN ('C', 'Q', 'T')"));
 
     return {"SQLUpdate", std::move(s)};
 }

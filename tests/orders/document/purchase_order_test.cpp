@@ -6,6 +6,8 @@
 #include "OrderFixture.h"
 
 #include "platform/db/Query.h"
+#include "server/Installer.h"
+#include "server/schema/Schema.h"
 #include "support/DemoDocuments.h"
 
 using namespace meridox;
@@ -471,6 +473,56 @@ TEST_P(Fixture, LeadTimeDatesSkipSunday)
         db::Query(company(), S("UPDATE Vendor SET LeadTimeDelivery = :L WHERE Id = :V")).bind(S("L"), c.lead).bind(S("V"), v).exec();
         EXPECT_EQ(o.leadTimeDate(v, c.date), c.expected) << c.lead.toString().toStdString();
     }
+}
+
+// The vendor's payment channel is written as words, in any case, and read
+// into the order's payment type; anything else leaves the type empty.
+TEST_P(Fixture, TheVendorsPaymentChannelGivesThePaymentType)
+{
+    const qint64 v = idOf(S("Vendor"), S("V001"));
+    const struct {
+        const char* channel;
+        QString paid;
+    } cases[] = {{"CASH", S("C")},          {"Cheque", S("Q")}, {" bank transfer ", S("T")},
+                 {"BANK TRANSFER", S("T")}, {"Q", QString()},   {"Credit card", QString()}};
+    for (const auto& c : cases) {
+        db::Query(company(), S("UPDATE Vendor SET PaymentChannel = :C WHERE Id = :V"))
+            .bind(S("C"), S(c.channel))
+            .bind(S("V"), v)
+            .exec();
+        EXPECT_EQ(scalar(S("SELECT PaymentChannel FROM Vendor WHERE Id = %1").arg(v)).asString(), S(c.channel));
+        PurchaseOrder o(dm(), OrderMode{});
+        o.startNew();
+        o.open(QString());
+        o.setVendor(v);
+        EXPECT_EQ(o.headerValue(S("PaidType")).asString(), c.paid) << c.channel;
+    }
+}
+
+// A company whose payment channel was still declared one letter: the start's
+// upgrade declares it as words and turns the letters it held into them.
+TEST_P(Fixture, TheUpgradeTurnsAOneLetterPaymentChannelIntoWords)
+{
+    const qint64 v = idOf(S("Vendor"), S("V001"));
+    const auto write = [&](const QString& channel) {
+        try {
+            db::Query(company(), S("UPDATE Vendor SET PaymentChannel = :C WHERE Id = :V"))
+                .bind(S("C"), channel)
+                .bind(S("V"), v)
+                .exec();
+        } catch (const DatabaseError&) {
+            return false;
+        }
+        return true;
+    };
+    db::Query(company(), S("UPDATE Vendor SET PaymentChannel = NULL")).exec();
+    server::runUpgrade(company(), {"old", {schema::resizeText("Vendor", schema::text("PaymentChannel", 1))}});
+    ASSERT_FALSE(write(S("Cheque")));
+    ASSERT_TRUE(write(S("q")));
+    EXPECT_GT(server::runUpgrades(company(), schema::companyUpgrades()), 0);
+    EXPECT_EQ(scalar(S("SELECT PaymentChannel FROM Vendor WHERE Id = %1").arg(v)).asString(), S("CHEQUE"));
+    EXPECT_TRUE(write(S("Bank Transfer")));
+    EXPECT_EQ(server::runUpgrades(company(), schema::companyUpgrades()), 0);
 }
 
 MERIDOX_ON_ENGINES(Fixture);

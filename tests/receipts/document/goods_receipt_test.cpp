@@ -137,6 +137,13 @@ TEST_P(Fixture, AnOrderIsTakenOnlyWhenApprovedCheckedInAndNotLaterThanTheReceipt
     order(S("PO-LATE"), {{"P0001", 1, 1}}, QDate(2099, 1, 1));
     const auto done = order(S("PO-DONE"), {{"P0001", 1, 1}});
     sql(S("UPDATE PoDt SET Clear = 'Y' WHERE Id = %1").arg(done[0]));
+    // Orders the goods receipt's field does not look up: of another kind, cleared, cancelled.
+    order(S("PO-SVC"), {{"P0001", 1, 1}});
+    sql(S("UPDATE PoHd SET PoType = 'S' WHERE PoNo = 'PO-SVC'"));
+    order(S("PO-CLR"), {{"P0001", 1, 1}});
+    sql(S("UPDATE PoHd SET Clear = 'Y' WHERE PoNo = 'PO-CLR'"));
+    order(S("PO-DEL"), {{"P0001", 1, 1}});
+    sql(S("UPDATE PoHd SET DelFlag = 'Y' WHERE PoNo = 'PO-DEL'"));
     struct Case {
         const char* order;
         QString message;
@@ -145,13 +152,20 @@ TEST_P(Fixture, AnOrderIsTakenOnlyWhenApprovedCheckedInAndNotLaterThanTheReceipt
         {"PO-NC", text::OrderNotCheckedIn},
         {"PO-LATE", text::OrderAfterReceipt},
         {"PO-DONE", text::orderHasNoOpenLine(S("PO-DONE"))},
+        {"PO-SVC", text::orderNotFound(S("PO-SVC"))},
+        {"PO-CLR", text::orderNotFound(S("PO-CLR"))},
+        {"PO-DEL", text::orderNotFound(S("PO-DEL"))},
+        {"PO-NONE", text::orderNotFound(S("PO-NONE"))},
     };
     for (const Case& c : cases) {
         GoodsReceipt r(dm(), {});
         r.startNew();
         r.open(QString());
+        r.header().setField(S("PoNo"), S(c.order));
         dialogs().clear();
         EXPECT_FALSE(r.chooseOrder(S(c.order))) << c.order;
+        if (c.message.startsWith(text::orderNotFound(QString())))
+            EXPECT_TRUE(r.headerValue(S("PoNo")).isNull()) << c.order;
         EXPECT_EQ(dialogs().informations, QStringList{c.message}) << c.order;
         EXPECT_EQ(r.lines().recordCount(), 0) << c.order;
         EXPECT_TRUE(r.lineEntryRefusal().has_value()) << c.order;

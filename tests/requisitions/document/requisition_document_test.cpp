@@ -132,6 +132,43 @@ TEST_P(RequisitionDocumentTest, TypedNumbersArePaddedAndANumberInUseIsRefusedBef
     EXPECT_EQ(twin->lines().recordCount(), 1); // what was typed stays
 }
 
+// A cancelled number is not kept: the document starts again from an empty
+// number, which stays empty rather than the series' length in blanks.
+TEST_P(RequisitionDocumentTest, AnEmptyTypedNumberStaysEmpty)
+{
+    sql(S("UPDATE DocumentNo SET AutoRun = 'N' WHERE Code = 'PORQ-01'"));
+    auto d = newRequisition();
+    ASSERT_FALSE(d->autoNumber());
+    for (const QString& typed : {S(""), S("   ")}) {
+        EXPECT_FALSE(d->load(typed));
+        EXPECT_TRUE(d->headerValue(S("PoRQNo")).isNull()) << d->headerValue(S("PoRQNo")).asString().size();
+    }
+}
+
+// A line without a discount stores a discount amount of 0 (price x quantity -
+// total), never NULL.
+TEST_P(RequisitionDocumentTest, ALineWithoutDiscountStoresADiscountAmountOfZero)
+{
+    // The vendor's price of the pens to the satang and without a discount: 3 x 10 = 30.
+    sql(S("UPDATE PartSource SET Price = 10, PriceBaht = 10, PriceUsd = 10, PriceKip = 10, DiscountStr = NULL "
+          "WHERE Product = (SELECT Id FROM Product WHERE Code = 'P0001')"));
+    auto d = newRequisition();
+    addLine(*d, S("P0001"), 3);
+    const int second = addLine(*d, S("P0002"), 2);
+    d->lines().setField(second, S("Discount"), S("10"));
+    d->recalculate();
+    ASSERT_TRUE(d->save().done());
+    Query q(company(), S("SELECT DiscountAmt, Price * Quantity - Total AS Worked FROM PoRQDt ORDER BY PoRQRecNo"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_FALSE(q.field(r, S("DiscountAmt")).isNull()) << r;
+        EXPECT_NEAR(q.field(r, S("DiscountAmt")).asFloat(), q.field(r, S("Worked")).asFloat(), 0.005) << r;
+    }
+    EXPECT_DOUBLE_EQ(q.field(0, S("DiscountAmt")).asFloat(), 0.0);
+    EXPECT_GT(q.field(1, S("DiscountAmt")).asFloat(), 0.0);
+}
+
 TEST_P(RequisitionDocumentTest, SaveChecksRefuseInTheirOrderAndKeepWhatWasTyped)
 {
     struct Case {
