@@ -36,6 +36,8 @@ TFrTickList::TFrTickList(db::Database& db, document::TickListSpec spec, QWidget*
     m_grid = new ui::DbGrid(m_source, clientArea());
     m_grid->allowInsert = false;
     m_grid->allowDelete = false;
+    // The list is read with the arrows and ticked with Space; Tab goes on to the window's buttons.
+    m_grid->tabBetweenCells = false;
     m_grid->setFooterVisible(false);
     v->addWidget(m_grid, 1);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -127,11 +129,16 @@ TFrApproveList::TFrApproveList(ApproveListWindow window, document::TickListSpec 
     m_grid->setColumns(m_window.columns);
     BExec = new QPushButton(QStringLiteral("อนุมัติ"), clientArea());
     BExec->setObjectName(QStringLiteral("BExec"));
+    // F9 approves, as the document windows' Approve does.
+    BExec->setShortcut(Qt::Key_F9);
+    BExec->setToolTip(QStringLiteral("อนุมัติ (F9)"));
     connect(BExec, &QPushButton::clicked, this, &TFrApproveList::BExecClick);
     panel()->addWidget(BExec);
     if (m_window.selectAllButton) {
         BSelectAll = new QPushButton(QStringLiteral("Select/Un Select All"), clientArea());
         BSelectAll->setObjectName(QStringLiteral("BSelectAll"));
+        BSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+        BSelectAll->setToolTip(QStringLiteral("Select/Un Select All (Ctrl+A)"));
         connect(BSelectAll, &QPushButton::clicked, this, &TFrTickList::tickColumnTitleClick);
         panel()->addWidget(BSelectAll);
     }
@@ -142,10 +149,7 @@ void TFrApproveList::FormShow()
 {
     TFrTickList::FormShow();
     if (!m_window.mayApprove()) {
-        ui::Dialogs::instance().information(m_window.refusedText);
-        m_refused = true;
-        // Closed once the dispatcher has shown it, without the close question.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        refuseToOpen(m_window.refusedText);
         return;
     }
     ui::Dialogs::instance().information(m_window.shownText);
@@ -164,11 +168,6 @@ void TFrApproveList::BExecClick()
 {
     if (act(QStringLiteral("ยืนยันอนุมัติ ?"), {}))
         Load();
-}
-
-bool TFrApproveList::FormClose()
-{
-    return m_refused || TFrTickList::FormClose();
 }
 
 } // namespace meridox

@@ -91,12 +91,8 @@ public:
     QPushButton* BExec = nullptr;
     QPushButton* BSelectAll = nullptr;
 
-protected:
-    bool FormClose() override;
-
 private:
     ApproveListWindow m_window;
-    bool m_refused = false;
 };
 
 } // namespace meridox

@@ -706,10 +706,8 @@ bool TFrPoTran::eventFilter(QObject* watched, QEvent* e)
 void TFrPoTran::BtSearchNoClick()
 {
     QVariantHash settings{{S("PoType"), m_order->mode().DocKind}};
-    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings)) {
-        FaGetDocNo1->setText(chosen->code.trimmed());
-        FaGetDocNo1->setFocus();
-    }
+    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings))
+        FaGetDocNo1->choose(chosen->code.trimmed());
 }
 
 void TFrPoTran::BSearchRequestClick()
@@ -725,10 +723,8 @@ void TFrPoTran::BSearchRequestClick()
                                 {S("OrderFilter"), S("N")},
                                 {S("Approval"), S("Y")},
                                 {S("NoPurchaseOrder"), true}};
-    if (const auto chosen = search::runSearch(S("TFrSearchPoRQNo"), this, settings)) {
-        PurcReqNo->setFocus();
-        PurcReqNo->setText(chosen->code.trimmed());
-    }
+    if (const auto chosen = search::runSearch(S("TFrSearchPoRQNo"), this, settings))
+        PurcReqNo->choose(chosen->code.trimmed());
 }
 
 void TFrPoTran::PurcReqNoExit(const QVariant& old)

@@ -148,11 +148,8 @@ void TFrPoRQTran::buildHeader()
     FaGetDocNo1->setObjectName(S("FaGetDocNo1"));
     FaGetDocNo1->onSearch = [this] {
         if (const auto c = search::runSearch(S("TFrSearchPoRQNo"), this,
-                                             {{S("PoRQType"), PurchaseRequisition::kKindLetter}})) {
-            FaGetDocNo1->DocNo->setText(c->code.trimmed());
-            m_doc->header().setField(S("PoRQNo"), c->code);
-            documentWindow()->NumberExit();
-        }
+                                             {{S("PoRQType"), PurchaseRequisition::kKindLetter}}))
+            FaGetDocNo1->DocNo->choose(c->code.trimmed());
     };
     LbEntryType = label(S("LbEntryType"), S("บันทึกด้วย"), PnHeader);
     EntryType = new QComboBox(PnHeader);
@@ -470,10 +467,7 @@ void TFrPoRQTran::FormShow()
     setWindowTitle(s.MenuCaption.trimmed() + S(" (Version ") + versionTag() + u')');
     m_companyPanel->setText(s.CompanyName);
     if (!PurchaseRequisition::companyHasBranch()) {
-        ui::Dialogs::instance().information(text::kNoBranchList);
-        // Closes without the exit question.
-        m_closeQuietly = true;
-        QTimer::singleShot(0, this, [this] { close(); });
+        refuseToOpen(text::kNoBranchList);
         return;
     }
     if (!s.LanguageThai)
@@ -613,11 +607,6 @@ bool TFrPoRQTran::eventFilter(QObject* watched, QEvent* e)
         }
     }
     return TFrForm::eventFilter(watched, e);
-}
-
-bool TFrPoRQTran::FormClose()
-{
-    return m_closeQuietly || TFrForm::FormClose();
 }
 
 bool TFrPoRQTran::FormKeyDown(QWidget* focus, int key)
