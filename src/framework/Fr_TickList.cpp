@@ -6,6 +6,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DbGrid.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -129,16 +130,19 @@ TFrApproveList::TFrApproveList(ApproveListWindow window, document::TickListSpec 
     m_grid->setColumns(m_window.columns);
     BExec = new QPushButton(QStringLiteral("อนุมัติ"), clientArea());
     BExec->setObjectName(QStringLiteral("BExec"));
-    // F9 approves, as the document windows' Approve does.
-    BExec->setShortcut(Qt::Key_F9);
-    BExec->setToolTip(QStringLiteral("อนุมัติ (F9)"));
     connect(BExec, &QPushButton::clicked, this, &TFrApproveList::BExecClick);
+    // F9 approves, as Approve does in the document windows.
+    AcExec = makeAction(QStringLiteral("AcExec"), QStringLiteral("อนุมัติ"), QStringLiteral("อนุมัติ (F9)"), Qt::Key_F9);
+    connect(AcExec, &QAction::triggered, this, &TFrApproveList::BExecClick);
+    BExec->setToolTip(AcExec->toolTip());
     panel()->addWidget(BExec);
     if (m_window.selectAllButton) {
         BSelectAll = new QPushButton(QStringLiteral("Select/Un Select All"), clientArea());
         BSelectAll->setObjectName(QStringLiteral("BSelectAll"));
-        BSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-        BSelectAll->setToolTip(QStringLiteral("Select/Un Select All (Ctrl+A)"));
+        AcSelectAll = makeAction(QStringLiteral("AcSelectAll"), BSelectAll->text(),
+                                 QStringLiteral("Select/Un Select All (Ctrl+A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+        connect(AcSelectAll, &QAction::triggered, this, &TFrTickList::tickColumnTitleClick);
+        BSelectAll->setToolTip(AcSelectAll->toolTip());
         connect(BSelectAll, &QPushButton::clicked, this, &TFrTickList::tickColumnTitleClick);
         panel()->addWidget(BSelectAll);
     }

@@ -90,6 +90,9 @@ public:
 
     QPushButton* BExec = nullptr;
     QPushButton* BSelectAll = nullptr;
+    // Their keys: F9 and Ctrl+A.
+    QAction* AcExec = nullptr;
+    QAction* AcSelectAll = nullptr;
 
 private:
     ApproveListWindow m_window;

@@ -252,7 +252,22 @@ void TFrPoRQTran::buildGrid()
     DgDt = new ui::DbGrid(documentWindow()->lines(), clientArea());
     DgDt->setObjectName(S("DgDt"));
     DgDt->setFooterVisible(false);
-    DgDt->installEventFilter(this);
+    // The grid needs a vendor and a VAT code; entering it adds the first line.
+    whenEntered(DgDt, [this] {
+        if (documentWindow()->numberPending())
+            return;
+        if (m_doc->headerValue(S("Vendor")).asInteger() <= 0) {
+            ui::Dialogs::instance().information(text::kNoVendor);
+            FaGetVendor1->edit()->setFocus();
+        } else if (m_doc->headerValue(S("TaxCode")).isNull()) {
+            ui::Dialogs::instance().information(text::kNoTaxCode);
+            Reference->setFocus();
+        } else {
+            m_doc->recalculate();
+            if (m_doc->lines().isEmpty() && AcSave->isEnabled())
+                m_doc->appendLine();
+        }
+    });
     connect(DgDt, &ui::DbGrid::cellEntered, this, [this](int row, int, const QVariant&) {
         m_doc->lineEntered(row);
         showStock(row);
@@ -587,24 +602,6 @@ bool TFrPoRQTran::eventFilter(QObject* watched, QEvent* e)
         const bool centre = isInstallation(S("NORLA")) || isInstallation(S("NORLATEST"));
         db::DataSet& dt = m_doc->lines();
         FaGetVendor1->ProductFilter = centre && !dt.isEmpty() ? dt.field(0, S("Product")).asInteger() : 0;
-    }
-    // The grid needs a vendor and a VAT code; entering it adds the first line.
-    if (DgDt && watched == DgDt && e->type() == QEvent::FocusIn && !documentWindow()->numberPending()) {
-        if (m_doc->headerValue(S("Vendor")).asInteger() <= 0) {
-            QTimer::singleShot(0, this, [this] {
-                ui::Dialogs::instance().information(text::kNoVendor);
-                FaGetVendor1->edit()->setFocus();
-            });
-        } else if (m_doc->headerValue(S("TaxCode")).isNull()) {
-            QTimer::singleShot(0, this, [this] {
-                ui::Dialogs::instance().information(text::kNoTaxCode);
-                Reference->setFocus();
-            });
-        } else {
-            m_doc->recalculate();
-            if (m_doc->lines().isEmpty() && AcSave->isEnabled())
-                m_doc->appendLine();
-        }
     }
     return TFrForm::eventFilter(watched, e);
 }

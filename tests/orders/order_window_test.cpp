@@ -11,6 +11,7 @@
 #include "framework/lookup/Fa_GetRemark.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "framework/lookup/Fa_Lookup.h"
+#include "framework/search/SearchWindows.h"
 #include "orders/Fr_PoTran.h"
 #include "framework/Fr_LastPrice.h"
 #include "orders/OrderWindows.h"
@@ -37,6 +38,7 @@ protected:
     {
         test::OrderTest::SetUp();
         qApp->setQuitOnLastWindowClosed(false);
+        search::registerSearchWindows();
         registerOrderWindows();
     }
     std::unique_ptr<TFrPoTran> open(const QString& kind = QStringLiteral("P"),
@@ -322,6 +324,7 @@ TEST_P(OrderWindowTest, WhatTheSearchesChooseGoesThroughTheFieldsExit)
     QApplication::processEvents();
     test::inNextSearch(S("RQ2600000008"));
     QTest::keyClick(focused(), Qt::Key_F5);
+    QApplication::setActiveWindow(w.get()); // the test's screen gives the window back no focus by itself
     QApplication::processEvents();
     ASSERT_EQ(w->order().lines().recordCount(), 2) << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(w->order().headerValue(S("porqno")).asString().trimmed(), S("RQ2600000008"));
@@ -331,13 +334,14 @@ TEST_P(OrderWindowTest, WhatTheSearchesChooseGoesThroughTheFieldsExit)
     EXPECT_EQ(w->order().lines().recordCount(), 2);
     QTest::keyClick(focused(), Qt::Key_F10);
     QApplication::processEvents();
-    const QString saved = scalar(S("SELECT PoNo FROM PoHd WHERE porqno = 'RQ2600000008'")).asString().trimmed();
+    const QString saved = scalar(S("SELECT PoNo FROM PoHd WHERE porqhd = (SELECT Id FROM PoRQHd WHERE PoRQNo = 'RQ2600000008')")).asString().trimmed();
     ASSERT_FALSE(saved.isEmpty()) << dialogs().all().join(u'|').toStdString();
 
     ASSERT_TRUE(w->order().isNew());
     ASSERT_EQ(focused(), w->FaGetDocNo1);
     test::inNextSearch(saved);
     QTest::keyClick(focused(), Qt::Key_F5);
+    QApplication::setActiveWindow(w.get());
     QApplication::processEvents();
     ASSERT_FALSE(w->order().isNew()) << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(w->order().lines().recordCount(), 2);

@@ -337,6 +337,8 @@ TEST_P(ReceiptWindowTest, AReceiptChosenInTheNumberSearchOpensAsTyped)
     ASSERT_EQ(focused(), w->MrNo);
     inNextSearch(number);
     key(Qt::Key_F5);
+    QApplication::setActiveWindow(w.get()); // the test's screen gives the window back no focus by itself
+    QApplication::processEvents();
     ASSERT_FALSE(w->receipt().isNew()) << dialogs().all().join(u'|').toStdString();
     EXPECT_FALSE(w->documentWindow()->numberPending());
     EXPECT_EQ(w->receipt().lines().recordCount(), 2);

@@ -170,7 +170,9 @@ TEST_P(RequisitionLists, TheApprovalListIsApprovedFromTheKeyboard)
     ASSERT_GE(left, 0);
     w->grid()->setCurrentIndex(w->grid()->model()->index(left, 2));
     key(Qt::Key_Space);
+    EXPECT_TRUE(w->list().isTicked(left));
     key(Qt::Key_F9);
+    EXPECT_EQ(m_demo->dialogs().questions.size(), 2) << m_demo->dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(text("SELECT Approved AS V FROM PoRQHd WHERE PoRQNo = 'RQT-2'"), QStringLiteral("Y"));
     EXPECT_TRUE(m_demo->dialogs().errors.isEmpty());
     w->hide();

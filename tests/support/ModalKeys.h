@@ -49,8 +49,8 @@ inline void inNextSearch(const QString& text, const QString& field = {})
     });
 }
 
-// The real message boxes, each closed with Enter once shown; the texts are
-// kept. A box asked for again and again (a message that re-opens itself) is
+// The real message boxes, each closed with Enter once shown, the window
+// they came from active again afterwards; the texts are kept. A box asked for again and again (a message that re-opens itself) is
 // no longer shown after `limit` boxes, so such a test ends and fails.
 class BoxDialogs : public ui::WidgetDialogs {
 public:
@@ -63,11 +63,15 @@ protected:
         informations << text;
         if (informations.size() > m_limit)
             return;
+        QWidget* back = QApplication::activeWindow();
         QTimer::singleShot(100, [] {
             if (QWidget* box = QApplication::activeModalWidget())
                 QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
         });
         ui::WidgetDialogs::showInformation(text);
+        // The window the box came from gets the focus back, as a desktop gives it.
+        if (back)
+            QApplication::setActiveWindow(back);
     }
 
 private:
