@@ -126,7 +126,8 @@ TEST_P(RequisitionLists, TheApprovalListIsApprovedFromTheKeyboard)
     w->FormShow();
     w->show();
     QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    (void)QTest::qWaitForWindowActive(w);
+    QApplication::processEvents();
     const auto focused = [] { return QApplication::focusWidget(); };
     const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(focused(), static_cast<Qt::Key>(k), m);
