@@ -334,7 +334,10 @@ TEST_P(OrderWindowTest, WhatTheSearchesChooseGoesThroughTheFieldsExit)
     EXPECT_EQ(w->order().lines().recordCount(), 2);
     QTest::keyClick(focused(), Qt::Key_F10);
     QApplication::processEvents();
-    const QString saved = scalar(S("SELECT PoNo FROM PoHd WHERE porqhd = (SELECT Id FROM PoRQHd WHERE PoRQNo = 'RQ2600000008')")).asString().trimmed();
+    const QString saved =
+        scalar(S("SELECT PoNo FROM PoHd WHERE porqhd = (SELECT Id FROM PoRQHd WHERE PoRQNo = 'RQ2600000008')"))
+            .asString()
+            .trimmed();
     ASSERT_FALSE(saved.isEmpty()) << dialogs().all().join(u'|').toStdString();
 
     ASSERT_TRUE(w->order().isNew());

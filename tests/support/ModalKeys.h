@@ -50,8 +50,9 @@ inline void inNextSearch(const QString& text, const QString& field = {})
 }
 
 // The real message boxes, each closed with Enter once shown, the window
-// they came from active again afterwards; the texts are kept. A box asked for again and again (a message that re-opens itself) is
-// no longer shown after `limit` boxes, so such a test ends and fails.
+// they came from active again afterwards; the texts are kept. A box asked
+// for again and again (a message that re-opens itself) is no longer shown
+// after `limit` boxes, so such a test ends and fails.
 class BoxDialogs : public ui::WidgetDialogs {
 public:
     explicit BoxDialogs(int limit = 12) : m_limit(limit) {}
