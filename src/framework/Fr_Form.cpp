@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -127,6 +128,7 @@ TFrForm::TFrForm(QWidget* parent) : QMainWindow(parent)
 TFrForm::~TFrForm()
 {
     qApp->removeEventFilter(this);
+    disconnect(m_focusWatch);
     if (m_documentWindow) {
         // The fields and the grid go before the document whose rows they show.
         delete takeCentralWidget();
@@ -226,6 +228,52 @@ void TFrForm::setStatusText(int panel, const QString& text)
     (panel == 0 ? m_companyPanel : m_messagePanel)->setText(text);
 }
 
+void TFrForm::whenEntered(QWidget* control, std::function<void()> entered, std::function<void()> left)
+{
+    if (!m_focusWatch)
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, &TFrForm::focusMoved);
+    m_entryRules.append({control, std::move(entered), std::move(left)});
+}
+
+void TFrForm::focusMoved(QWidget* old, QWidget* now)
+{
+    // Only moves between two controls of this window count: not the focus
+    // going to a box or a search and coming back, nor the moves a rule makes.
+    if (m_inEntryRule || !old || !now || old->window() != this || now->window() != this)
+        return;
+    const auto inside = [](QWidget* control, QWidget* w) { return w == control || control->isAncestorOf(w); };
+    for (const EntryRule& r : std::as_const(m_entryRules)) {
+        if (!r.control)
+            continue;
+        const bool isIn = inside(r.control, now), wasIn = inside(r.control, old);
+        if (isIn && !wasIn && r.entered) {
+            QTimer::singleShot(0, this, [this, control = r.control, rule = r.entered] {
+                QWidget* f = QApplication::focusWidget();
+                if (!control || !f || !(f == control || control->isAncestorOf(f)) || m_inEntryRule)
+                    return;
+                m_inEntryRule = true;
+                try {
+                    rule();
+                } catch (...) {
+                    m_inEntryRule = false;
+                    throw;
+                }
+                m_inEntryRule = false;
+            });
+        } else if (wasIn && !isIn && r.left) {
+            r.left();
+        }
+    }
+}
+
+void TFrForm::refuseToOpen(const QString& message)
+{
+    ui::Dialogs::instance().information(message);
+    m_refused = true;
+    // Closed once shown (a window the dispatcher has not shown yet is never shown).
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 // The classic toolkit's clGreen, with white text.
 static const QColor CloseQuestionColor(0, 128, 0);
 
@@ -237,7 +285,7 @@ bool TFrForm::FormClose()
 
 void TFrForm::closeEvent(QCloseEvent* e)
 {
-    if (FormClose())
+    if (m_refused || FormClose())
         e->accept();
     else
         e->ignore();

@@ -7,8 +7,10 @@
 #include "framework/ModeFields.h"
 
 #include <QList>
-#include <memory>
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -62,6 +64,20 @@ public:
     bool keyPreview() const { return m_keyPreview; }
     void setKeyPreview(bool on) { m_keyPreview = on; }
 
+    // Runs `entered` each time the user moves the focus into `control` (or a
+    // control inside it) from another control of this window, once that focus
+    // change is over, so it may show a message and move the focus; `left`
+    // when the focus goes from it to another control of the window. The focus
+    // coming back from a message box, a search or another program is no
+    // entry, and neither is a focus move an `entered` rule makes itself: a
+    // message shown on entering can never show itself again.
+    void whenEntered(QWidget* control, std::function<void()> entered, std::function<void()> left = {});
+
+    // A window refused at its opening (no right, no branch row): told, it
+    // closes without the close question, and start-up ends the run.
+    void refuseToOpen(const QString& message);
+    bool refused() const { return m_refused; }
+
     // Enables Save, Delete and Print by the rights alone, for a window
     // without a document of its own (a document window asks its document).
     void ApplyRights(bool existing);
@@ -106,6 +122,18 @@ protected:
     bool m_centred = false;
     // Enter moves on only from a control that takes the focus (TFrHdDtTransaction: always).
     bool m_enterAlways = false;
+
+private:
+    void focusMoved(QWidget* old, QWidget* now);
+
+    struct EntryRule {
+        QPointer<QWidget> control;
+        std::function<void()> entered, left;
+    };
+    QList<EntryRule> m_entryRules;
+    QMetaObject::Connection m_focusWatch;
+    bool m_inEntryRule = false;
+    bool m_refused = false;
 };
 
 } // namespace meridox

@@ -6,6 +6,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DbGrid.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -36,6 +37,8 @@ TFrTickList::TFrTickList(db::Database& db, document::TickListSpec spec, QWidget*
     m_grid = new ui::DbGrid(m_source, clientArea());
     m_grid->allowInsert = false;
     m_grid->allowDelete = false;
+    // The list is read with the arrows and ticked with Space; Tab goes on to the window's buttons.
+    m_grid->tabBetweenCells = false;
     m_grid->setFooterVisible(false);
     v->addWidget(m_grid, 1);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -128,10 +131,18 @@ TFrApproveList::TFrApproveList(ApproveListWindow window, document::TickListSpec 
     BExec = new QPushButton(QStringLiteral("อนุมัติ"), clientArea());
     BExec->setObjectName(QStringLiteral("BExec"));
     connect(BExec, &QPushButton::clicked, this, &TFrApproveList::BExecClick);
+    // F9 approves, as Approve does in the document windows.
+    AcExec = makeAction(QStringLiteral("AcExec"), QStringLiteral("อนุมัติ"), QStringLiteral("อนุมัติ (F9)"), Qt::Key_F9);
+    connect(AcExec, &QAction::triggered, this, &TFrApproveList::BExecClick);
+    BExec->setToolTip(AcExec->toolTip());
     panel()->addWidget(BExec);
     if (m_window.selectAllButton) {
         BSelectAll = new QPushButton(QStringLiteral("Select/Un Select All"), clientArea());
         BSelectAll->setObjectName(QStringLiteral("BSelectAll"));
+        AcSelectAll = makeAction(QStringLiteral("AcSelectAll"), BSelectAll->text(),
+                                 QStringLiteral("Select/Un Select All (Ctrl+A)"), QKeySequence(Qt::CTRL | Qt::Key_A));
+        connect(AcSelectAll, &QAction::triggered, this, &TFrTickList::tickColumnTitleClick);
+        BSelectAll->setToolTip(AcSelectAll->toolTip());
         connect(BSelectAll, &QPushButton::clicked, this, &TFrTickList::tickColumnTitleClick);
         panel()->addWidget(BSelectAll);
     }
@@ -142,10 +153,7 @@ void TFrApproveList::FormShow()
 {
     TFrTickList::FormShow();
     if (!m_window.mayApprove()) {
-        ui::Dialogs::instance().information(m_window.refusedText);
-        m_refused = true;
-        // Closed once the dispatcher has shown it, without the close question.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        refuseToOpen(m_window.refusedText);
         return;
     }
     ui::Dialogs::instance().information(m_window.shownText);
@@ -164,11 +172,6 @@ void TFrApproveList::BExecClick()
 {
     if (act(QStringLiteral("ยืนยันอนุมัติ ?"), {}))
         Load();
-}
-
-bool TFrApproveList::FormClose()
-{
-    return m_refused || TFrTickList::FormClose();
 }
 
 } // namespace meridox

@@ -90,13 +90,12 @@ public:
 
     QPushButton* BExec = nullptr;
     QPushButton* BSelectAll = nullptr;
-
-protected:
-    bool FormClose() override;
+    // Their keys: F9 and Ctrl+A.
+    QAction* AcExec = nullptr;
+    QAction* AcSelectAll = nullptr;
 
 private:
     ApproveListWindow m_window;
-    bool m_refused = false;
 };
 
 } // namespace meridox

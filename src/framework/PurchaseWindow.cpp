@@ -72,7 +72,7 @@ PurchaseWindow::~PurchaseWindow()
 
 void PurchaseWindow::stopWatchingGrid()
 {
-    disconnect(m_focusWatch);
+    m_watching = false;
 }
 
 QGridLayout* PurchaseWindow::makeHeaderPanel()
@@ -97,35 +97,40 @@ QLabel* PurchaseWindow::label(const QString& name)
 
 void PurchaseWindow::watchGrid()
 {
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool wasIn = old && (old == DgDt || DgDt->isAncestorOf(old));
-        const bool isIn = now && (now == DgDt || DgDt->isAncestorOf(now));
-        if (isIn && !wasIn)
-            QTimer::singleShot(0, this, [this] { DgDtEnter(); });
-        else if (wasIn && !isIn) {
+    m_watching = true;
+    whenEntered(
+        DgDt,
+        [this] {
+            if (m_watching)
+                DgDtEnter();
+        },
+        [this] {
+            if (!m_watching)
+                return;
             setKeyPreview(true);
             linesLeft();
-        }
-    });
+        });
 }
 
 void PurchaseWindow::DgDtEnter()
 {
     QWidget* f = QApplication::focusWidget();
-    if (m_inGridEnter || !(f == DgDt || DgDt->isAncestorOf(f)))
+    if (!(f == DgDt || DgDt->isAncestorOf(f)))
         return;
     if (const auto r = purchase().lineEntryRefusal()) {
-        m_inGridEnter = true;
         setKeyPreview(true);
         ui::Dialogs::instance().information(r->message);
         focusRefused(*r);
-        m_inGridEnter = false;
         return;
     }
     setKeyPreview(false);
     linesEntered();
-    if (purchase().lines().isEmpty())
+    // No line yet: typing starts the first one, in its first column.
+    if (purchase().lines().isEmpty()) {
+        if (DgDt->allowInsert)
+            DgDt->appendLine();
         return;
+    }
     // The cursor on an editable cell of its row (the first row when there is none yet).
     const QModelIndex at = DgDt->currentIndex();
     if (!at.isValid() || DgDt->isCellReadOnly(at.row(), at.column()))
@@ -202,11 +207,7 @@ bool PurchaseWindow::companyIsABranch()
     db::Query b(s.configDatabase(), S("SELECT BranchCode FROM Branch WHERE ServerName = :Db"));
     if (!b.bind(S("Db"), s.CompanyDbName).open().isEmpty())
         return true;
-    ui::Dialogs::instance().information(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
-    QTimer::singleShot(0, this, [this] {
-        hide();
-        deleteLater();
-    });
+    refuseToOpen(S("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้"));
     return false;
 }
 

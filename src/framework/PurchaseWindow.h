@@ -53,7 +53,7 @@ public:
 
     // Handlers.
     // The focus came into the lines: the document's line-entry check, then
-    // the cursor on an editable cell.
+    // the cursor on an editable cell (a first line started when there is none).
     void DgDtEnter();
     void PurcHistory(int row);
     // The memo lines of the current line, and a text printed in place of its unit name.
@@ -78,8 +78,8 @@ protected:
     // The header panel with its grid layout, in the central widget.
     QGridLayout* makeHeaderPanel();
     QLabel* label(const QString& name);
-    // Watches the focus of DgDt once it is made: keys go to the grid while it
-    // or one of its cell editors has the focus.
+    // Watches the focus of DgDt once it is made (whenEntered): keys go to the
+    // grid while it or one of its cell editors has the focus.
     void watchGrid();
     // Before the window's fields go: no focus change reaches it any more.
     void stopWatchingGrid();
@@ -96,7 +96,7 @@ protected:
     void afterSaved();
 
     // Whether this company database is a branch of the chain; when it is not
-    // the user is told and the window closes.
+    // the window is refused (refuseToOpen).
     bool companyIsABranch();
     // The chain's branches (configuration database) as code and name, by code.
     const QList<std::pair<QString, QString>>& branches();
@@ -107,8 +107,7 @@ protected:
 
 private:
     std::optional<QList<std::pair<QString, QString>>> m_branches;
-    QMetaObject::Connection m_focusWatch;
-    bool m_inGridEnter = false;
+    bool m_watching = false;
 };
 
 } // namespace meridox

@@ -728,10 +728,8 @@ void TFrPoTran::BtSearchNoClick()
     QVariantHash settings{{S("PoType"), mode.CheckInMode ? QString() : m_order->mode().DocKind}};
     if (mode.CheckInMode)
         settings.insert(S("BranchCode"), orders::sessionCheckInBranch());
-    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings)) {
-        FaGetDocNo1->setText(chosen->code.trimmed());
-        FaGetDocNo1->setFocus();
-    }
+    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings))
+        FaGetDocNo1->choose(chosen->code.trimmed());
 }
 
 void TFrPoTran::BSearchRequestClick()
@@ -747,10 +745,8 @@ void TFrPoTran::BSearchRequestClick()
                                 {S("OrderFilter"), S("N")},
                                 {S("Approval"), S("Y")},
                                 {S("NoPurchaseOrder"), true}};
-    if (const auto chosen = search::runSearch(S("TFrSearchPoRQNo"), this, settings)) {
-        PurcReqNo->setFocus();
-        PurcReqNo->setText(chosen->code.trimmed());
-    }
+    if (const auto chosen = search::runSearch(S("TFrSearchPoRQNo"), this, settings))
+        PurcReqNo->choose(chosen->code.trimmed());
 }
 
 void TFrPoTran::PurcReqNoExit(const QVariant& old)

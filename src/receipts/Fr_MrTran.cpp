@@ -290,6 +290,14 @@ void TFrMrTran::build()
 
     // The window's steps around the receipt.
     dw->guardPendingNumber({PoHd, FaGetVendor1, FaGetVendor1->input(), FaGetWarehouse1, Reference, MrTaxNo});
+    // The vendor of a receipt on credit comes from its order (a cash purchase types its own).
+    if (m_receipt->n().onCredit)
+        whenEntered(FaGetVendor1, [this] {
+            if (!m_receipt->isNew() || m_receipt->headerValue(S("PoHd")).asInteger() > 0)
+                return;
+            ui::Dialogs::instance().information(receipts::text::EnterOrderFirst);
+            PoHd->setFocus();
+        });
     dw->onOpened = [this](bool found) { opened(found); };
     // A cash purchase has no order and no due date.
     if (!m_receipt->n().onCredit)
@@ -776,10 +784,9 @@ void TFrMrTran::SetDgDtColumn()
 // The lines need an order (a receipt on credit) and a vendor first.
 void TFrMrTran::focusRefused(const document::Refusal& r)
 {
-    if (r.field == u"Vendor" && FaGetVendor1->isEnabled())
-        FaGetVendor1->input()->setFocus();
-    else
-        PoHd->setFocus();
+    // The field the refusal names (the order, or the cash purchase's reference).
+    QWidget* w = documentWindow()->controlOf(r.field);
+    (w && w != DgDt ? w : static_cast<QWidget*>(Reference))->setFocus();
 }
 
 // While the lines are typed the VAT code and (goods) the header warehouse stay as they are.
@@ -820,14 +827,6 @@ bool TFrMrTran::eventFilter(QObject* watched, QEvent* e)
         LotCodeCustomDlg();
         return true;
     }
-    // The vendor of a receipt on credit comes from its order.
-    if (watched == FaGetVendor1->input() && e->type() == QEvent::FocusIn && m_receipt->isNew()
-        && m_receipt->headerValue(S("PoHd")).asInteger() <= 0) {
-        QTimer::singleShot(0, this, [this] {
-            ui::Dialogs::instance().information(receipts::text::EnterOrderFirst);
-            PoHd->setFocus();
-        });
-    }
     return TFrForm::eventFilter(watched, e);
 }
 
@@ -835,10 +834,8 @@ void TFrMrTran::BtSearchMrNoClick()
 {
     const QVariantHash settings{{S("Kind"), m_receipt->mode().DocKind}};
     const QString search = m_receipt->n().onCredit ? S("TFrSearchMrNo") : S("TFrSearchPcNo");
-    if (const auto chosen = search::runSearch(search, this, settings)) {
-        MrNo->setText(chosen->code.trimmed());
-        MrNo->setFocus();
-    }
+    if (const auto chosen = search::runSearch(search, this, settings))
+        MrNo->choose(chosen->code.trimmed());
 }
 
 void TFrMrTran::PoHdEnter()
@@ -854,10 +851,8 @@ void TFrMrTran::BtSearchPoNoClick()
     if (documentWindow()->numberPending())
         documentWindow()->NumberExit();
     const QVariantHash settings{{S("PoType"), m_receipt->mode().DocKind}, {S("ReceiptFilter"), S("N")}};
-    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings)) {
-        m_receipt->header().setField(S("PoNo"), chosen->code.trimmed());
-        PoHdExit();
-    }
+    if (const auto chosen = search::runSearch(S("TFrSearchPoNo"), this, settings))
+        PoHd->choose(chosen->code.trimmed());
 }
 
 // Leaving the order field: the order's open lines replace the receipt's.
@@ -973,10 +968,8 @@ void TFrMrTran::LotCodeCustomDlg()
     if (row < 0 || !LotCode->isEnabled())
         return;
     const QVariantHash settings{{S("ValidOnDate"), m_receipt->headerValue(m_receipt->n().date).asDate()}};
-    if (const auto chosen = search::runSearch(S("TFrSearchLotNo"), this, settings)) {
-        m_receipt->assignLot(row, chosen->code.trimmed());
-        LotCode->setFocus();
-    }
+    if (const auto chosen = search::runSearch(S("TFrSearchLotNo"), this, settings))
+        LotCode->choose(chosen->code.trimmed());
 }
 
 void TFrMrTran::BtDeleteLineClick()

@@ -161,10 +161,8 @@ void TFrStartMR::opened(bool found)
 void TFrStartMR::BtSearchMrNoClick()
 {
     QVariantHash settings{{S("Kind"), mode.DocKind}, {S("BeginBalance"), true}};
-    if (const auto chosen = search::runSearch(searchClass(), this, settings)) {
-        GetMrNo->setText(chosen->code.trimmed());
-        GetMrNo->setFocus();
-    }
+    if (const auto chosen = search::runSearch(searchClass(), this, settings))
+        GetMrNo->choose(chosen->code.trimmed());
 }
 
 bool TFrStartMR::FormKeyDown(QWidget* focus, int key)

@@ -148,11 +148,8 @@ void TFrPoRQTran::buildHeader()
     FaGetDocNo1->setObjectName(S("FaGetDocNo1"));
     FaGetDocNo1->onSearch = [this] {
         if (const auto c = search::runSearch(S("TFrSearchPoRQNo"), this,
-                                             {{S("PoRQType"), PurchaseRequisition::kKindLetter}})) {
-            FaGetDocNo1->DocNo->setText(c->code.trimmed());
-            m_doc->header().setField(S("PoRQNo"), c->code);
-            documentWindow()->NumberExit();
-        }
+                                             {{S("PoRQType"), PurchaseRequisition::kKindLetter}}))
+            FaGetDocNo1->DocNo->choose(c->code.trimmed());
     };
     LbEntryType = label(S("LbEntryType"), S("บันทึกด้วย"), PnHeader);
     EntryType = new QComboBox(PnHeader);
@@ -255,7 +252,22 @@ void TFrPoRQTran::buildGrid()
     DgDt = new ui::DbGrid(documentWindow()->lines(), clientArea());
     DgDt->setObjectName(S("DgDt"));
     DgDt->setFooterVisible(false);
-    DgDt->installEventFilter(this);
+    // The grid needs a vendor and a VAT code; entering it adds the first line.
+    whenEntered(DgDt, [this] {
+        if (documentWindow()->numberPending())
+            return;
+        if (m_doc->headerValue(S("Vendor")).asInteger() <= 0) {
+            ui::Dialogs::instance().information(text::kNoVendor);
+            FaGetVendor1->edit()->setFocus();
+        } else if (m_doc->headerValue(S("TaxCode")).isNull()) {
+            ui::Dialogs::instance().information(text::kNoTaxCode);
+            Reference->setFocus();
+        } else {
+            m_doc->recalculate();
+            if (m_doc->lines().isEmpty() && AcSave->isEnabled())
+                m_doc->appendLine();
+        }
+    });
     connect(DgDt, &ui::DbGrid::cellEntered, this, [this](int row, int, const QVariant&) {
         m_doc->lineEntered(row);
         showStock(row);
@@ -470,10 +482,7 @@ void TFrPoRQTran::FormShow()
     setWindowTitle(s.MenuCaption.trimmed() + S(" (Version ") + versionTag() + u')');
     m_companyPanel->setText(s.CompanyName);
     if (!PurchaseRequisition::companyHasBranch()) {
-        ui::Dialogs::instance().information(text::kNoBranchList);
-        // Closes without the exit question.
-        m_closeQuietly = true;
-        QTimer::singleShot(0, this, [this] { close(); });
+        refuseToOpen(text::kNoBranchList);
         return;
     }
     if (!s.LanguageThai)
@@ -594,30 +603,7 @@ bool TFrPoRQTran::eventFilter(QObject* watched, QEvent* e)
         db::DataSet& dt = m_doc->lines();
         FaGetVendor1->ProductFilter = centre && !dt.isEmpty() ? dt.field(0, S("Product")).asInteger() : 0;
     }
-    // The grid needs a vendor and a VAT code; entering it adds the first line.
-    if (DgDt && watched == DgDt && e->type() == QEvent::FocusIn && !documentWindow()->numberPending()) {
-        if (m_doc->headerValue(S("Vendor")).asInteger() <= 0) {
-            QTimer::singleShot(0, this, [this] {
-                ui::Dialogs::instance().information(text::kNoVendor);
-                FaGetVendor1->edit()->setFocus();
-            });
-        } else if (m_doc->headerValue(S("TaxCode")).isNull()) {
-            QTimer::singleShot(0, this, [this] {
-                ui::Dialogs::instance().information(text::kNoTaxCode);
-                Reference->setFocus();
-            });
-        } else {
-            m_doc->recalculate();
-            if (m_doc->lines().isEmpty() && AcSave->isEnabled())
-                m_doc->appendLine();
-        }
-    }
     return TFrForm::eventFilter(watched, e);
-}
-
-bool TFrPoRQTran::FormClose()
-{
-    return m_closeQuietly || TFrForm::FormClose();
 }
 
 bool TFrPoRQTran::FormKeyDown(QWidget* focus, int key)

@@ -68,7 +68,6 @@ public:
 
 protected:
     bool FormKeyDown(QWidget* focus, int key) override;
-    bool FormClose() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -96,7 +95,6 @@ private:
     requisitions::PurchaseRequisition* m_doc = nullptr;
     bool m_printWasEnabled = false;
     bool m_filling = false;
-    bool m_closeQuietly = false;
     QLabel *LbDate = nullptr, *LbSubType = nullptr, *LbEntryType = nullptr, *LbReference = nullptr,
            *LbShipDate = nullptr, *LbToBranch = nullptr;
     QLabel *LbTaxAmt = nullptr, *LbNoTaxAmt = nullptr, *LbAmount = nullptr, *LbTaxTotal = nullptr, *LbTotal = nullptr;

@@ -137,6 +137,11 @@ std::vector<TFrForm*> startUp(const QStringList& args, int& exitCode)
             return {};
         auto windows = createMenuWindows(*entry);
         windows.front()->FormShow();
+        // A window that refused to open has told the user why: the run ends as the classic refusals do.
+        if (windows.front()->refused()) {
+            delete windows.front();
+            return {};
+        }
         return windows;
     } catch (const Error& e) {
         splash.reset();

@@ -11,12 +11,14 @@
 #include "framework/lookup/Fa_GetRemark.h"
 #include "framework/lookup/Fa_GetVendor.h"
 #include "framework/lookup/Fa_Lookup.h"
+#include "framework/search/SearchWindows.h"
 #include "orders/Fr_PoTran.h"
 #include "framework/Fr_LastPrice.h"
 #include "orders/OrderWindows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
 #include "support/DemoDocuments.h"
+#include "support/ModalKeys.h"
 
 #include <QTableWidget>
 
@@ -36,6 +38,7 @@ protected:
     {
         test::OrderTest::SetUp();
         qApp->setQuitOnLastWindowClosed(false);
+        search::registerSearchWindows();
         registerOrderWindows();
     }
     std::unique_ptr<TFrPoTran> open(const QString& kind = QStringLiteral("P"),
@@ -339,6 +342,52 @@ TEST_P(OrderWindowTest, ASeriesNumberedByHandWaitsForTheTypedNumber)
     enter();
     EXPECT_FALSE(w->documentWindow()->numberPending());
     EXPECT_EQ(w->order().headerValue(S("PoNo")).asString(), S("         777"));  // padded to the series
+}
+
+// The real searches with their keys: the requisition chosen with F5 brings its
+// lines, the order chosen with F5 in the number field opens; each as its typed
+// number does, and the next Enter keeps what was chosen.
+TEST_P(OrderWindowTest, WhatTheSearchesChooseGoesThroughTheFieldsExit)
+{
+    requisition(S("RQ2600000008"), {{"P0001", 12, 5}, {"P0004", 1, 20}});
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    auto w = open();
+    enter();
+    w->FaGetVendor1->input()->setFocus();
+    QApplication::processEvents();
+    type(focused(), S("V001"));
+    enter();
+    w->PurcReqNo->setFocus();
+    QApplication::processEvents();
+    test::inNextSearch(S("RQ2600000008"));
+    QTest::keyClick(focused(), Qt::Key_F5);
+    QApplication::setActiveWindow(w.get()); // the test's screen gives the window back no focus by itself
+    QApplication::processEvents();
+    ASSERT_EQ(w->order().lines().recordCount(), 2) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(w->order().headerValue(S("porqno")).asString().trimmed(), S("RQ2600000008"));
+    w->PurcReqNo->setFocus();
+    QApplication::processEvents();
+    enter();
+    EXPECT_EQ(w->order().lines().recordCount(), 2);
+    QTest::keyClick(focused(), Qt::Key_F10);
+    QApplication::processEvents();
+    const QString saved =
+        scalar(S("SELECT PoNo FROM PoHd WHERE porqhd = (SELECT Id FROM PoRQHd WHERE PoRQNo = 'RQ2600000008')"))
+            .asString()
+            .trimmed();
+    ASSERT_FALSE(saved.isEmpty()) << dialogs().all().join(u'|').toStdString();
+
+    ASSERT_TRUE(w->order().isNew());
+    ASSERT_EQ(focused(), w->FaGetDocNo1);
+    test::inNextSearch(saved);
+    QTest::keyClick(focused(), Qt::Key_F5);
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    ASSERT_FALSE(w->order().isNew()) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(w->order().lines().recordCount(), 2);
+    enter();
+    EXPECT_FALSE(w->order().isNew());
+    EXPECT_EQ(w->FaGetDocNo1->text().trimmed(), saved);
 }
 
 MERIDOX_ON_ENGINES(OrderWindowTest);

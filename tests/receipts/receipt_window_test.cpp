@@ -20,6 +20,7 @@
 #include "server/demo/Forms.h"
 #include "start/Dm_Config.h"
 #include "support/DemoDocuments.h"
+#include "support/ModalKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,39 +97,7 @@ protected:
         QApplication::processEvents();
         QApplication::processEvents();
     }
-    // When the next modal window opens: `text` typed into its focused field, Enter to search, Enter to choose.
-    // `field`: the search's field to type into, when not the one it focuses.
-    static void inNextSearch(const QString& text, const QString& field = {})
-    {
-        const auto inModal = [] {
-            QWidget* m = QApplication::activeModalWidget();
-            return m ? (m->focusWidget() ? m->focusWidget() : m) : nullptr;
-        };
-        QTimer::singleShot(200, [text, field, inModal] {
-            QWidget* f = inModal();
-            if (!f)
-                return;
-            closeIfForgotten();
-            if (QWidget* named = field.isEmpty() ? nullptr : QApplication::activeModalWidget()->findChild<QWidget*>(field))
-                f = named;
-            QTest::keyClicks(f, text);
-            QTest::keyClick(f, Qt::Key_Return);
-            QTimer::singleShot(300, [inModal] {
-                if (QWidget* g = inModal())
-                    QTest::keyClick(g, Qt::Key_Return);
-            });
-        });
-    }
-    // The search open now is closed if it is still open after a while, so a test that missed
-    // its row fails instead of waiting.
-    static void closeIfForgotten()
-    {
-        QPointer<QDialog> d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QTimer::singleShot(3000, [d] {
-            if (d && d->isVisible())
-                d->reject();
-        });
-    }
+    static void inNextSearch(const QString& text, const QString& field = {}) { test::inNextSearch(text, field); }
     static bool inGrid(const TFrMrTran& w) { return focused() == w.DgDt || w.DgDt->isAncestorOf(focused()); }
     // Enter until the grid's current cell is `field` (at most a few cells).
     static void enterTo(TFrMrTran& w, const QString& field, int row)
@@ -355,6 +324,81 @@ TEST_P(ReceiptWindowTest, ACashPurchaseTypedAndSavedFromTheKeyboard)
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].PrintCode, S("PC-P-NOPRICE"));
     EXPECT_TRUE(printed[0].DocNo.startsWith(S("PC")));
+}
+
+// F5 in the number field, the real search, a stored receipt chosen there: it
+// opens as its typed number does, and the next Enter keeps it open.
+TEST_P(ReceiptWindowTest, AReceiptChosenInTheNumberSearchOpensAsTyped)
+{
+    const QString number = S("MR2600000077");
+    test::insertDemoReceipt(company(), number, false, 2, S("P"), TDM::instance().ServerNow().date());
+    sql(S("UPDATE MrHd SET Clear = 'N', Posted = 'N', DelFlag = 'N', SubType = '01' WHERE MrNo = '%1'").arg(number));
+    auto w = open();
+    ASSERT_EQ(focused(), w->MrNo);
+    inNextSearch(number);
+    key(Qt::Key_F5);
+    QApplication::setActiveWindow(w.get()); // the test's screen gives the window back no focus by itself
+    QApplication::processEvents();
+    ASSERT_FALSE(w->receipt().isNew()) << dialogs().all().join(u'|').toStdString();
+    EXPECT_FALSE(w->documentWindow()->numberPending());
+    EXPECT_EQ(w->receipt().lines().recordCount(), 2);
+    key(Qt::Key_Return);
+    EXPECT_FALSE(w->receipt().isNew());
+    EXPECT_EQ(w->MrNo->text().trimmed(), number);
+    EXPECT_EQ(w->receipt().lines().recordCount(), 2);
+}
+
+// Menu 5 under real message boxes: the vendor field is typed into, never told
+// to give an order first; the grid entered without a vendor says so once and
+// sends the cursor to the reference; with the vendor, entering the empty grid
+// starts the first line in its first column.
+TEST_P(ReceiptWindowTest, ACashPurchaseAsksForItsVendorOnceAndStartsItsFirstLine)
+{
+    test::ScopedBoxDialogs real;
+    registerReceiptWindows();
+    std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrPcTran"))));
+    ModeFields mode;
+    mode.DocKind = S("P");
+    mode.DocPrefix = S("PC-P");
+    mode.PurchaseKind = S("C");
+    w->mode = mode;
+    w->FormShow();
+    w->resize(1366, 768);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    QApplication::processEvents();
+    QStringList& told = real.boxes().informations;
+    ASSERT_EQ(focused(), w->MrNo);
+    key(Qt::Key_Return);
+    QTest::qWait(300);
+    ASSERT_EQ(focused(), w->FaGetVendor1->input()) << told.join(u'|').toStdString();
+    // A vendor not found is cleared; the field stays the user's.
+    type(S("NOSUCH"));
+    key(Qt::Key_Return);
+    QTest::qWait(300);
+    EXPECT_FALSE(told.contains(EnterOrderFirst)) << told.join(u'|').toStdString();
+    // The lines without a vendor: one message, then the reference.
+    told.clear();
+    w->DgDt->setFocus();
+    QTest::qWait(600);
+    EXPECT_EQ(told, QStringList{receipts::text::GridNoVendor});
+    EXPECT_EQ(focused(), w->Reference);
+    // With the vendor the grid takes the first line at once.
+    w->FaGetVendor1->input()->setFocus();
+    QApplication::processEvents();
+    type(S("V001"));
+    key(Qt::Key_Return);
+    told.clear();
+    w->DgDt->setFocus();
+    QTest::qWait(300);
+    ASSERT_TRUE(inGrid(*w));
+    ASSERT_EQ(w->receipt().lines().recordCount(), 1);
+    EXPECT_EQ(w->DgDt->currentIndex().column(), w->DgDt->columnOf(S("ProductCode")));
+    type(S("P0001"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(w->receipt().lines().field(0, S("ProductCode")).asString(), S("P0001")) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
 }
 
 // A series numbered by hand: leaving the empty number says so once, the
@@ -599,7 +643,7 @@ TEST_P(ReceiptWindowTest, AServiceReceiptPicksALineOfAnotherOrderWithF5)
         QWidget* m = QApplication::activeModalWidget();
         if (!m)
             return;
-        closeIfForgotten();
+        test::closeIfForgotten();
         QWidget* f = m->focusWidget() ? m->focusWidget() : m;
         QTest::keyClicks(f, S("0000042"));
         for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i) {

@@ -3,11 +3,16 @@
 // the lines with their header, one transaction for all.
 #include "data/Session.h"
 #include "data/U_DM.h"
+#include "framework/Fr_TickList.h"
+#include "framework/WindowRegistry.h"
 #include "requisitions/RequisitionLists.h"
+#include "requisitions/RequisitionWindows.h"
 #include "server/demo/Demo.h"
 #include "support/DemoServer.h"
 #include "support/TestServer.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace meridox;
@@ -101,6 +106,77 @@ TEST_P(RequisitionLists, ApprovalWritesTheTickedStillUnapprovedAndTheirLines)
               2);
     EXPECT_EQ(text("SELECT Approved AS V FROM PoRQHd WHERE PoRQNo = 'RQT-3'"), QStringLiteral("N")); // not ticked
     EXPECT_EQ(number("SELECT COUNT(*) AS V FROM UserLog WHERE FunctionListId = 2 AND Remark = 'RQT-1 Approved'"), 1);
+}
+
+// Menu 325 by keyboard alone: Ctrl+A ticks every row and again unticks them,
+// Tab leaves the list for its buttons and Shift+Tab comes back, Ctrl+Tab
+// leaves it too; Space on the approve button or F9 anywhere approves.
+TEST_P(RequisitionLists, TheApprovalListIsApprovedFromTheKeyboard)
+{
+    const QDate d(2026, 12, 1);
+    requisition("RQT-1", d, "V001", "N");
+    requisition("RQT-2", d, "V001", "N");
+    Session::current().Approved_PORQ = true;
+    qApp->setQuitOnLastWindowClosed(false);
+    registerRequisitionWindows();
+    std::unique_ptr<TFrForm> form(createWindow(QStringLiteral("TFrPorqApprove")));
+    auto* w = qobject_cast<TFrApproveList*>(form.get());
+    ASSERT_TRUE(w && w->BSelectAll);
+    w->resize(1366, 768);
+    w->FormShow();
+    w->show();
+    QApplication::setActiveWindow(w);
+    (void)QTest::qWaitForWindowActive(w);
+    QApplication::processEvents();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(focused(), static_cast<Qt::Key>(k), m);
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(focused(), w->grid());
+    const int r1 = row(w->list(), QStringLiteral("PoRQNo"), "RQT-1");
+    const int r2 = row(w->list(), QStringLiteral("PoRQNo"), "RQT-2");
+    ASSERT_GE(r1, 0);
+    ASSERT_GE(r2, 0);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(w->list().isTicked(r1) && w->list().isTicked(r2));
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(w->list().isTicked(r1) || w->list().isTicked(r2));
+    ASSERT_EQ(focused(), w->grid());
+
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), w->BExec);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), w->BSelectAll);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), w->grid());
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), w->BSelectAll);
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(focused(), w->grid());
+
+    w->grid()->setCurrentIndex(w->grid()->model()->index(r1, 2));
+    key(Qt::Key_Space);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(focused(), w->BExec);
+    key(Qt::Key_Space);
+    EXPECT_EQ(m_demo->dialogs().questions.value(0), QStringLiteral("ยืนยันอนุมัติ ?"));
+    EXPECT_EQ(text("SELECT Approved AS V FROM PoRQHd WHERE PoRQNo = 'RQT-1'"), QStringLiteral("Y"));
+    EXPECT_EQ(text("SELECT Approved AS V FROM PoRQHd WHERE PoRQNo = 'RQT-2'"), QStringLiteral("N"));
+
+    // The list read again; F9 from the list approves what is ticked.
+    ASSERT_EQ(focused(), w->grid());
+    const int left = row(w->list(), QStringLiteral("PoRQNo"), "RQT-2");
+    ASSERT_GE(left, 0);
+    w->grid()->setCurrentIndex(w->grid()->model()->index(left, 2));
+    key(Qt::Key_Space);
+    EXPECT_TRUE(w->list().isTicked(left));
+    key(Qt::Key_F9);
+    EXPECT_EQ(m_demo->dialogs().questions.size(), 2) << m_demo->dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(text("SELECT Approved AS V FROM PoRQHd WHERE PoRQNo = 'RQT-2'"), QStringLiteral("Y"));
+    EXPECT_TRUE(m_demo->dialogs().errors.isEmpty());
+    w->hide();
 }
 
 TEST_P(RequisitionLists, ClearingByRangeAndTicks)

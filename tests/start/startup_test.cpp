@@ -90,6 +90,23 @@ TEST_P(StartupTest, RefusalsShowTheirOneMessage)
     EXPECT_NE(rc, 0);
 }
 
+// A window that refuses to open (a company without its branch row) has said
+// why: start-up ends the run as the classic refusals do, with no window left
+// behind and no close question.
+TEST_P(StartupTest, AWindowRefusedAtItsOpeningEndsTheRun)
+{
+    sql(QStringLiteral("DELETE FROM Branch"));
+    for (const char* menu : {"3", "5", "2", "8001"}) {
+        SCOPED_TRACE(menu);
+        m_demo->dialogs().clear();
+        int rc = -1;
+        EXPECT_EQ(start({"2", "1", "DEMO", "0", menu, Today}, &rc), QString());
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(m_demo->dialogs().informations, QStringList{QString::fromUtf8("ไม่พบข้อมูลสาขา ไม่สามารถใช้งานได้")});
+        EXPECT_TRUE(m_demo->dialogs().questions.isEmpty());
+    }
+}
+
 TEST_P(StartupTest, ProgramVersionIsCheckedAgainstTheCompany)
 {
     auto stored = [&] {

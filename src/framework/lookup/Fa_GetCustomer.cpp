@@ -35,9 +35,10 @@ void TFaGetCustomer::BtSearchClick()
     if (chosen) {
         if (head && headOfficeAnswers(headOfficeAddress(), 3))
             copyCustomerFromHeadOffice(*head, code);
-        setCode(code);
+        takeChosen(code);
+    } else {
+        focusInput();
     }
-    focusInput();
 }
 
 } // namespace meridox::lookup

@@ -22,11 +22,9 @@ void TFaGetRemark::BtSearchClick()
                                           {{QStringLiteral("Group"), RemarkGroup},
                                            {QStringLiteral("Title"), QStringLiteral("ค้นหาหมายเหตุ")},
                                            {QStringLiteral("ResultColumn"), QStringLiteral("Description")}});
-    if (choice) {
-        db::DataSet& ds = Remark->source()->dataSet();
-        if (!ds.eof() && ds.hasField(Remark->field()))
-            Remark->source()->setField(Remark->field(), choice->code);
-    }
+    // The standard remark replaces the text, as if typed.
+    if (choice && !Remark->source()->dataSet().eof())
+        Remark->choose(choice->code);
     focusInput();
 }
 

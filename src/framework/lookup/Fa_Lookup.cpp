@@ -249,8 +249,20 @@ void TFaLookup::BtSearchClick()
     const QString chosenCode = w->Result();
     w.reset();
     if (chosen)
-        setCode(chosenCode);
-    focusInput();
+        takeChosen(chosenCode);
+    else
+        focusInput();
+}
+
+void TFaLookup::takeChosen(const QString& code)
+{
+    QWidget* before = window()->focusWidget();
+    m_edit->choose(code);
+    // The input keeps the focus unless the exit rules sent it elsewhere.
+    if (window()->focusWidget() == before || !window()->focusWidget())
+        focusInput();
+    else
+        window()->activateWindow();
 }
 
 TFaLookup* makeLookupFrame(const QString& frameClass, ui::DataSource* header, QWidget* parent, const QString& column)

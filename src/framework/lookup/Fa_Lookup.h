@@ -70,6 +70,9 @@ public:
     void BtSearchClick() override;
     // Puts a code into the input and validates it with the frame's rules, as if typed.
     bool setCode(const QString& code);
+    // A code chosen in the search: validated and left through the input's
+    // exit (the window's exit rules run), then the input keeps the focus.
+    void takeChosen(const QString& code);
     // Empties the input, the description and the column.
     void clear();
 

@@ -268,6 +268,24 @@ bool DbEdit::commit()
     return true;
 }
 
+bool DbEdit::choose(const QString& text)
+{
+    if (!m_inSession) {
+        enter();
+        emit entered(m_old);
+    }
+    setText(m_upper ? text.toUpper() : text);
+    m_typed = true;
+    if (!commit())
+        return false;
+    // Not focused: the edit was entered for the choice only.
+    if (!hasFocus() && m_inSession) {
+        m_inSession = false;
+        showText(false);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 DbCheckBox::DbCheckBox(DataSource* source, const QString& field, const QString& caption, QWidget* parent)

@@ -94,6 +94,10 @@ public:
     const QString& editFormat() const { return m_editFormat; }
 
     bool commit() override;
+    // A value chosen in a search: put in as if typed and left through the
+    // edit's exit at once (entered first when it was not), so the window's
+    // exit rules see it as they see a typed one. False when it cannot be stored.
+    bool choose(const QString& text);
     // The field's value when the edit was entered (while it has the focus).
     const QVariant& enteredValue() const { return m_old; }
 

@@ -868,9 +868,21 @@ void DbGrid::showPopup(const QModelIndex& index, const QPoint& globalPos)
         menu->popup(globalPos);
 }
 
+void DbGrid::leave(bool forward)
+{
+    if (closeEditorWritten())
+        QWidget::focusNextPrevChild(forward);
+}
+
 void DbGrid::keyPressEvent(QKeyEvent* e)
 {
     if (runColumnKey(e) || (onKeyDown && onKeyDown(e))) {
+        e->accept();
+        return;
+    }
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        && (!tabBetweenCells || (e->modifiers() & Qt::ControlModifier))) {
+        leave(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
         e->accept();
         return;
     }

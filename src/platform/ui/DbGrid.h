@@ -5,7 +5,8 @@
 // keys and a pop-up menu of its own, and cell enter and exit events that
 // carry the value the cell held when it was entered. A footer row shows sums.
 // Alternate rows are light blue; Tab and Enter move between cells, Down on
-// the last row, Insert and Tab past the last cell add a line, an untouched
+// the last row, Insert and Tab past the last cell add a line (Ctrl+Tab leaves
+// the grid), an untouched
 // new line is dropped when the grid or the line is left, Ctrl+Delete asks
 // "Delete record?".
 //
@@ -107,6 +108,10 @@ public:
 
     bool allowInsert = true;
     bool allowDelete = true;
+    // Tab and Shift+Tab move between cells (a line grid); without, they go to
+    // the window's next and previous control (a list read with the arrows).
+    // Ctrl+Tab and Ctrl+Shift+Tab leave any grid.
+    bool tabBetweenCells = true;
     // Asked before Ctrl+Delete removes a line; defaults to a Yes/No question.
     std::function<bool()> confirmDelete;
     // Keys of the grid as a whole (DgDtKeyDown, DgDtKeyUp), after the column's
@@ -126,6 +131,8 @@ public:
     void dropUnfinishedLine();
     // Tab and Enter: the next cell; past the last cell of the last line a new line.
     void advance();
+    // To the window's next (or previous) control, what was typed in the cell written first.
+    void leave(bool forward);
     // Writes the open cell editor, as if the cell were left and entered again.
     bool commit() override;
     // A cell editor is open (the user is typing in a cell).

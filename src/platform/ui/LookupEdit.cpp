@@ -159,13 +159,17 @@ bool LookupEdit::validate()
     return true;
 }
 
+void LookupEdit::enter()
+{
+    m_inSession = true;
+    m_old = stored();
+}
+
 void LookupEdit::focusInEvent(QFocusEvent* e)
 {
     const bool entering = !m_inSession;
-    if (entering) {
-        m_inSession = true;
-        m_old = stored();
-    }
+    if (entering)
+        enter();
     QLineEdit::focusInEvent(e);
     if (entering)
         emit entered(m_old);
@@ -198,10 +202,25 @@ bool LookupEdit::commit()
     emit exited(m_old);
     const bool kept = !typed || !text().trimmed().isEmpty();
     if (hasFocus() && !m_inSession) {
-        m_inSession = true;
-        m_old = stored();
+        enter();
         emit entered(m_old);
     }
+    return kept;
+}
+
+bool LookupEdit::choose(const QString& code)
+{
+    if (!m_inSession) {
+        enter();
+        emit entered(m_old);
+    }
+    setText(m_upper ? code.trimmed().toUpper() : code.trimmed());
+    // The same code as shown: nothing to look up, but the exit still runs.
+    if (text().trimmed() == m_shown.trimmed())
+        m_shown.clear();
+    const bool kept = commit();
+    if (!hasFocus())
+        m_inSession = false;
     return kept;
 }
 

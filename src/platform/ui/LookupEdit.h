@@ -49,6 +49,10 @@ public:
     const QString& description() const { return m_description; }
 
     bool commit() override;
+    // A code chosen in a search: put in as if typed, validated and left
+    // through the edit's exit at once (entered first when it was not), so the
+    // field's and the window's exit rules see it as a typed one.
+    bool choose(const QString& code);
 
 signals:
     void entered(const QVariant& stored);
@@ -65,6 +69,7 @@ protected:
 
 private:
     void load();
+    void enter();
     QVariant stored() const;
     void show(const QString& code, const QString& description);
     void write(const QVariant& value);
