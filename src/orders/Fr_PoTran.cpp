@@ -1,4 +1,5 @@
 #include "orders/Fr_PoTran.h"
+#include "orders/PoTranShipping.h"
 
 #include "data/Session.h"
 #include "data/U_DM.h"
@@ -297,6 +298,8 @@ void TFrPoTran::build()
     DgDt->setObjectName(S("DgDt"));
     main->addWidget(DgDt, 1);
     watchGrid();
+    // The delivery place's button beside the credit days, and the due dates.
+    new PoTranShipping(*this, g, 3, 8);
 
     // Footer: bill discounts, the line buttons, the totals.
     PurchaseFooterHooks hooks;

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/dialogs/Dialogs.h"
+#include "server/procedures/Procedures.h"
 
 #include <QSet>
 #include <cmath>
@@ -1536,12 +1537,7 @@ void GoodsReceipt::fulfilOrders(document::WriteContext& ctx, bool deleting)
         orders.insert(read.field(S("PoHd")).asInteger());
     }
     for (qint64 order : orders)
-        Query(database(), S("UPDATE PoHd SET Clear = CASE "
-                            "WHEN NOT EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Clear, 'N') <> 'Y') THEN 'Y' "
-                            "WHEN EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Received, 0) > 0) THEN 'P' "
-                            "ELSE 'N' END WHERE Id = :Id"))
-            .bind(S("Id"), order)
-            .exec();
+        server::updateOrderClear(database(), order);
 }
 
 } // namespace meridox::receipts

@@ -143,6 +143,10 @@ UpgradeScript sqlUpdate()
     s.push_back(addColumn("ProductOnHand", withDefault(number("purchasequantity"), "0")));
     s.push_back(addColumn("LotOnHand", withDefault(number("PurchaseQuantity"), "0")));
     s.push_back(addColumn("VendorBalance", withDefault(number("PurchaseAmount"), "0")));
+    // What was cleared of an order line's back order by hand, kept apart from
+    // what receipts received, so neither a receipt nor a re-saved order
+    // reopens it.
+    s.push_back(addColumn("PoDt", withDefault(number("ClearedQty"), "0")));
 
     return {"SQLUpdate", std::move(s)};
 }
