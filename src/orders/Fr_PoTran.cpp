@@ -73,6 +73,8 @@ TFrPoTran::~TFrPoTran()
         dw->onSaved = nullptr;
         dw->onCalculated = nullptr;
     }
+    // The delivery dialog goes while the order it shows is still there.
+    delete findChild<PoTranShipping*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TFrPoTran::addHeaderFields(QGridLayout*, int) {}

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -214,6 +215,11 @@ void TFrShipTable::FaGetDocNo1DocNoExit()
     }
     lineGridOn(true);
     m_schedule->showLine(0);
+    // The lines take the focus once the number field's own move is over.
+    QTimer::singleShot(0, this, [this] {
+        lineGridOn(true);
+        GridPoDt->setFocus();
+    });
 }
 
 void TFrShipTable::BDelLineClick()

@@ -46,6 +46,12 @@ PoTranShipping::PoTranShipping(TFrPoTran& window, QGridLayout* header, int row, 
             [lineDate](int row, int column, const QVariant&) { lineDate(row, column); });
 }
 
+PoTranShipping::~PoTranShipping()
+{
+    m_window.order().delivery().shown = nullptr;
+    delete FrPoShip;
+}
+
 void PoTranShipping::BtShipAddrClick()
 {
     if (m_window.documentWindow()->numberPending())

@@ -18,6 +18,8 @@ class PoTranShipping : public QObject {
 public:
     // Puts the button into the header panel at (row, column).
     PoTranShipping(TFrPoTran& window, QGridLayout* header, int row, int column);
+    // Goes before the order does (the window's destructor), taking the dialog along.
+    ~PoTranShipping() override;
 
     QPushButton* BtShipAddr;
     TFrPoShip* FrPoShip;

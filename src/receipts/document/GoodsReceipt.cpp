@@ -1488,8 +1488,8 @@ void GoodsReceipt::releaseSerials(document::WriteContext& ctx)
 // The order lines this receipt receives against follow it: Received and
 // BackOrder move by what changed (base units), so a line cleared by hand
 // stays cleared; a line is clear when nothing is owed any more, and open
-// again when a receipt gives back what had cleared it; the order is clear
-// when every line is, partly received when anything was received.
+// again when a receipt gives back what had cleared it; the order's Clear
+// then follows its lines (server::updateOrderClear).
 void GoodsReceipt::fulfilOrders(document::WriteContext& ctx, bool deleting)
 {
     QHash<qint64, double> now;
