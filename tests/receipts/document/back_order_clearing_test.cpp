@@ -32,12 +32,11 @@ protected:
     double clearedOf(qint64 line) { return scalar(S("SELECT ClearedQty FROM PoDt WHERE Id = %1").arg(line)).asFloat(); }
     QString lineClear(qint64 line) { return scalar(S("SELECT Clear FROM PoDt WHERE Id = %1").arg(line)).asString(); }
     int audits() { return scalar(S("SELECT COUNT(*) FROM UserLog WHERE FunctionListId = 18")).asInt(); }
-    QStringList orderDifferences()
+    QStringList differences()
     {
         QStringList out;
         for (const receipts::PostingDifference& d : receipts::checkPostings(company()))
-            if (d.area == S("order"))
-                out << S("%1: %2 / %3").arg(d.subject, d.stored, d.expected);
+            out << S("%1 %2: %3 / %4").arg(d.area, d.subject, d.stored, d.expected);
         return out;
     }
 };
@@ -71,7 +70,7 @@ TEST_P(Clearing, AClearingStaysThroughLaterReceiptsAndTheirDelete)
     EXPECT_EQ(orderLine(po[0]), S("6/0/Y"));
     EXPECT_EQ(clearedOf(po[0]), 4.0);
     EXPECT_EQ(orderClear(S("PO-B1")), S("P")); // the second line is still open
-    EXPECT_TRUE(orderDifferences().isEmpty()) << orderDifferences().join(u'\n').toStdString();
+    EXPECT_TRUE(differences().isEmpty()) << differences().join(u'\n').toStdString();
 
     // Deleting that receipt gives back only what it received.
     const QString last = scalar(S("SELECT MAX(MrNo) FROM MrHd")).asString();
@@ -79,7 +78,7 @@ TEST_P(Clearing, AClearingStaysThroughLaterReceiptsAndTheirDelete)
     ASSERT_TRUE(stored->remove().done()) << dialogs().all().join(u'|').toStdString();
     EXPECT_EQ(orderLine(po[0]), S("4/2/N"));
     EXPECT_EQ(clearedOf(po[0]), 4.0);
-    EXPECT_TRUE(orderDifferences().isEmpty()) << orderDifferences().join(u'\n').toStdString();
+    EXPECT_TRUE(differences().isEmpty()) << differences().join(u'\n').toStdString();
 }
 
 TEST_P(Clearing, ClearingEveryOpenLineClosesTheOrder)
@@ -158,7 +157,7 @@ TEST_P(Clearing, TheSaveChecksTheTypedFigureAgainstWhatIsOpenNow)
     ASSERT_TRUE(c.save().done());
     EXPECT_EQ(orderLine(po[0]), S("7/1/N"));
     EXPECT_EQ(clearedOf(po[0]), 2.0);
-    EXPECT_TRUE(orderDifferences().isEmpty());
+    EXPECT_TRUE(differences().isEmpty());
 }
 
 TEST_P(Clearing, TheProcedureRefusesMoreThanIsOpen)
