@@ -126,6 +126,58 @@ TEST_P(ClearBackOrderWindow, ABackOrderLoweredAndSavedFromTheKeyboard)
     EXPECT_TRUE(w->EdPoNo->text().isEmpty());
 }
 
+// Menu 97: a service line ticked with Space and closed with F10.
+TEST_P(ClearBackOrderWindow, AServiceLineTickedAndClosedFromTheKeyboard)
+{
+    server::insertRow(company(), S("PoHd"),
+                      {{"PoType", "S"},
+                       {"PoNo", "PO-W2"},
+                       {"PoDate", QDate(2026, 12, 1)},
+                       {"Vendor", idOf(S("Vendor"), S("V001"))},
+                       {"Approved", "Y"},
+                       {"CheckIn", "Y"},
+                       {"Clear", "N"},
+                       {"DelFlag", "N"},
+                       {"Total", 1500.0}});
+    const qint64 hd = scalar(S("SELECT Id FROM PoHd WHERE PoNo = 'PO-W2'")).asInteger();
+    server::insertRow(company(), S("PoDt"),
+                      {{"PoHd", hd},
+                       {"PoRecNo", 1},
+                       {"Product", idOf(S("Product"), S("S0001"))},
+                       {"ProductUnits", unitOf("S0001", 1)},
+                       {"Fraction", 1.0},
+                       {"Quantity", 1.0},
+                       {"Price", 1500.0},
+                       {"Total", 1500.0},
+                       {"Received", 0.0},
+                       {"BackOrder", 1.0},
+                       {"Clear", "N"}});
+    std::unique_ptr<TFrPoClearBkOrder> w(static_cast<TFrPoClearBkOrder*>(createWindow(S("TFrPoClearBkOrderService"))));
+    ASSERT_TRUE(w);
+    w->FormShow();
+    w->resize(1000, 600);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    QApplication::processEvents();
+    EXPECT_TRUE(w->RdService->isChecked());
+    EXPECT_FALSE(w->RdProduct->isVisible());
+    QTest::keyClicks(w->EdPoNo, S("PO-W2"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(w->clearing().lines().recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(w->clearing().lines().field(0, S("BackOrder")).asFloat(), 1500.0);
+    w->GridDtData->setFocus();
+    w->GridDtData->setCurrentIndex(w->GridDtData->model()->index(0, w->GridDtData->columnOf(S("Clear"))));
+    QApplication::processEvents();
+    key(Qt::Key_Space);
+    EXPECT_EQ(w->clearing().lines().field(0, S("Clear")).asString(), S("Y"));
+    key(Qt::Key_F10);
+    EXPECT_TRUE(dialogs().errors.isEmpty()) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoDt WHERE PoHd = %1").arg(hd)).asString(), S("Y"));
+    EXPECT_EQ(scalar(S("SELECT Clear FROM PoHd WHERE Id = %1").arg(hd)).asString(), S("Y"));
+    EXPECT_FALSE(w->clearing().isLoaded());
+}
+
 MERIDOX_ON_ENGINES(ClearBackOrderWindow);
 
 } // namespace
