@@ -44,7 +44,7 @@ void DeliveryPlace::open(qint64 orderId)
 
 void DeliveryPlace::takeVendor(qint64 vendorId)
 {
-    if (m_used)
+    if (m_used || m_row.isEmpty())
         return;
     Query v(m_db, S("SELECT ShipAddr1, ShipAddr2, ShipAddr3, ShipProvince, ShipPhone FROM Vendor WHERE Id = :Id"));
     v.bind(S("Id"), vendorId).open();
@@ -59,6 +59,8 @@ void DeliveryPlace::takeVendor(qint64 vendorId)
 
 void DeliveryPlace::copyFrom(qint64 sourceOrderId)
 {
+    if (m_row.isEmpty())
+        m_row.append();
     Query src(m_db, m_row.query().sql());
     src.bind(S("GetHdId"), sourceOrderId).open();
     m_used = !src.isEmpty();
@@ -71,7 +73,7 @@ void DeliveryPlace::copyFrom(qint64 sourceOrderId)
 
 std::optional<document::Refusal> DeliveryPlace::check() const
 {
-    if (m_used && m_row.field(0, S("Province")).asInteger() == 0)
+    if (m_used && (m_row.isEmpty() || m_row.field(0, S("Province")).asInteger() == 0))
         return document::Refusal{text::NoShipProvince, S("Province")};
     return std::nullopt;
 }
