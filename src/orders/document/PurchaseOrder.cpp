@@ -1119,8 +1119,10 @@ void PurchaseOrder::stampLine(document::WriteContext& ctx, int row)
         const bool changed = ln.oldField(row, S("Quantity")).asFloat() != quantity
             || ln.oldField(row, S("Fraction")).asFloat() != fraction;
         if (changed)
-            set("BackOrder", std::max(0.0, quantity * fraction - ln.field(row, S("Received")).asFloat()
-                                               - ln.field(row, S("ClearedQty")).asFloat()));
+            set("BackOrder",
+                std::max(0.0,
+                         quantity * fraction - ln.field(row, S("Received")).asFloat()
+                             - ln.field(row, S("ClearedQty")).asFloat()));
     }
     if (ln.field(row, S("Project")).asInteger() <= 0 && headerValue(S("Project")).asInteger() > 0)
         set("Project", headerValue(S("Project")).variant());
@@ -1233,9 +1235,9 @@ bool PurchaseOrder::copyFrom(const QString& number)
     }
     Query srcLines(database(), orderLineSql());
     srcLines.bind(S("GetHdId"), src.field(S("Id")).asInteger()).open();
-    static const QSet<QString> lineNotCopied{S("ID"),       S("POHD"),  S("PORQDT"),   S("PORQNO"),
-                                             S("RECEIVED"), S("CLEAR"), S("BACKORDER"),
-                                             S("CLEAREDQTY"), S("CLEARREMARK")};
+    static const QSet<QString> lineNotCopied{S("ID"),        S("POHD"),       S("PORQDT"),
+                                             S("PORQNO"),    S("RECEIVED"),   S("CLEAR"),
+                                             S("BACKORDER"), S("CLEAREDQTY"), S("CLEARREMARK")};
     DataSet& ln = lines();
     {
         db::UpdateBatch batch(ln);

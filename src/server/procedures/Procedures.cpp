@@ -168,12 +168,12 @@ void updatePoDt(Database& db, ProcParams& p)
         throw DatabaseError(S("UpdatePoDt: order line %1 not found").arg(id));
     const double open = line.field(S("BackOrder")).asFloat();
     if (qnty < -kEpsilon || qnty > open + kEpsilon)
-        throw DatabaseError(
-            S("UpdatePoDt: cannot clear %1 of order line %2, %3 is open").arg(qnty).arg(id).arg(open));
+        throw DatabaseError(S("UpdatePoDt: cannot clear %1 of order line %2, %3 is open").arg(qnty).arg(id).arg(open));
     const bool closes = open - qnty <= kEpsilon;
-    Query(db, S("UPDATE PoDt SET BackOrder = COALESCE(BackOrder, 0) - :Q, ClearedQty = COALESCE(ClearedQty, 0) + :Q, "
-                "ClearRemark = :Remark, Clear = CASE WHEN :Closes = 1 THEN 'Y' ELSE COALESCE(Clear, 'N') END "
-                "WHERE Id = :Id"))
+    Query(db,
+          S("UPDATE PoDt SET BackOrder = COALESCE(BackOrder, 0) - :Q, ClearedQty = COALESCE(ClearedQty, 0) + :Q, "
+            "ClearRemark = :Remark, Clear = CASE WHEN :Closes = 1 THEN 'Y' ELSE COALESCE(Clear, 'N') END "
+            "WHERE Id = :Id"))
         .bind(S("Q"), qnty)
         .bind(S("Remark"), p.get(S("@Remark")))
         .bind(S("Closes"), closes ? 1 : 0)
@@ -194,10 +194,11 @@ void copyAndUpdateMR(Database&, ProcParams&)
 
 void updateOrderClear(Database& db, qint64 orderId)
 {
-    Query(db, S("UPDATE PoHd SET Clear = CASE "
-                "WHEN NOT EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Clear, 'N') <> 'Y') THEN 'Y' "
-                "WHEN EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND (COALESCE(Received, 0) > 0 OR Clear = 'Y')) "
-                "THEN 'P' ELSE 'N' END WHERE Id = :Id"))
+    Query(db,
+          S("UPDATE PoHd SET Clear = CASE "
+            "WHEN NOT EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Clear, 'N') <> 'Y') THEN 'Y' "
+            "WHEN EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND (COALESCE(Received, 0) > 0 OR Clear = 'Y')) "
+            "THEN 'P' ELSE 'N' END WHERE Id = :Id"))
         .bind(S("Id"), orderId)
         .exec();
 }
