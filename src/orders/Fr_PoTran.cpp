@@ -1,4 +1,5 @@
 #include "orders/Fr_PoTran.h"
+#include "orders/PoTranShipping.h"
 
 #include "data/Session.h"
 #include "data/U_DM.h"
@@ -73,6 +74,8 @@ TFrPoTran::~TFrPoTran()
         dw->onSaved = nullptr;
         dw->onCalculated = nullptr;
     }
+    // The delivery dialog goes while the order it shows is still there.
+    delete findChild<PoTranShipping*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TFrPoTran::addHeaderFields(QGridLayout*, int) {}
@@ -301,6 +304,8 @@ void TFrPoTran::build()
     DgDt->setObjectName(S("DgDt"));
     main->addWidget(DgDt, 1);
     watchGrid();
+    // The delivery place's button beside the credit days, and the due dates.
+    new PoTranShipping(*this, g, 3, 8);
 
     // Footer: bill discounts, the line buttons, the totals.
     PurchaseFooterHooks hooks;

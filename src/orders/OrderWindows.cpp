@@ -6,6 +6,7 @@
 namespace meridox {
 
 void registerOrderApprovalWindows();
+void registerOrderFollowUpWindows();
 
 void registerOrderWindows()
 {
@@ -20,6 +21,7 @@ void registerOrderWindows()
         return w;
     });
     registerOrderApprovalWindows();
+    registerOrderFollowUpWindows();
 }
 
 } // namespace meridox

@@ -1,4 +1,5 @@
 #include "orders/document/PurchaseOrder.h"
+#include "orders/document/ShipSchedule.h"
 
 #include "data/Dm_Misc.h"
 #include "data/Dm_Product.h"
@@ -24,6 +25,7 @@ using document::Refusal;
 
 namespace text {
 const QString NoVendor = S("กรุณาป้อนข้อมูลผู้จำหน่าย");
+const QString ShipDateInvalid = S("วันที่ ไม่ถูกต้อง !!");
 const QString NoRate = S("ยังไม่ได้กำหนด อัตราแลกเปลี่ยน");
 const QString NoRequisition = S("ยังไม่ได้ป้อนเลขที่ใบขอซื้อ ...");
 const QString Incomplete = S("บันทึกข้อมูลไม่ครบถ้วน !");
@@ -240,7 +242,8 @@ document::DocumentKind PurchaseOrder::orderKind(const OrderMode& mode)
 }
 
 PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
-    : document::PurchaseDocument(db, orderKind(mode)), m_mode(std::move(mode))
+    : document::PurchaseDocument(db, orderKind(mode)), m_mode(std::move(mode)),
+      m_delivery(std::make_unique<DeliveryPlace>(db))
 {
     m_packing = std::make_unique<ProductPackingSource>();
     setCalculator(makeCalculator());
@@ -262,6 +265,7 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
             return Refusal{text::NoRequisition, S("porqno")};
         return checkComplete();
     });
+    k.saveChecks.push_back([this](document::Document&) { return m_delivery->check(); });
     k.savePrepare.push_back([this](document::Document&) -> std::optional<Refusal> {
         spreadDeliveryCost();
         const double increase = headerValue(S("Total")).asFloat() - state().total;
@@ -289,6 +293,10 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
     k.stampLine = [this](document::WriteContext& ctx, int row) { stampLine(ctx, row); };
     k.afterLines.push_back([this](document::WriteContext& ctx) { writeBackPrices(ctx); });
     k.afterLines.push_back([this](document::WriteContext& ctx) { clearRequisitions(ctx); });
+    k.afterLines.push_back([this](document::WriteContext& ctx) {
+        m_delivery->write(ctx.headerId);
+        ShipSchedule::dropLeftProducts(database(), ctx.headerId);
+    });
 
     // Delete: the reason fits its column; an approval given meanwhile refuses.
     k.deleteEffects.push_back([this](document::WriteContext& ctx) {
@@ -303,7 +311,10 @@ PurchaseOrder::PurchaseOrder(db::Database& db, OrderMode mode)
         if (reason.size() > 100)
             header().setField(S("RemarkDel"), reason.left(100));
     });
-    k.afterDelete.push_back([this](document::WriteContext& ctx) { clearRequisitions(ctx); });
+    k.afterDelete.push_back([this](document::WriteContext& ctx) {
+        clearRequisitions(ctx);
+        ShipSchedule::dropLeftProducts(database(), ctx.headerId);
+    });
 }
 
 PurchaseOrder::~PurchaseOrder() = default;
@@ -364,6 +375,7 @@ void PurchaseOrder::startNew()
     m_warehouseLookedUp = false;
     m_defaultWarehouse.reset();
     document::Document::startNew();
+    m_delivery->open(-1);
     binding().invalidate();
 }
 
@@ -421,6 +433,37 @@ void PurchaseOrder::dateLeft(bool changed)
         header().setField(S("ShipDate"), leadTimeDate(vendor(), date));
 }
 
+std::optional<Refusal> PurchaseOrder::shipDateLeft(const QDate& before)
+{
+    TDM& dm = TDM::instance();
+    const QDate date = headerValue(S("ShipDate")).asDate();
+    if (!dm.CheckRunYear(date)) {
+        header().setField(S("ShipDate"), dm.ServerNow().date());
+        return Refusal{text::ShipDateInvalid, S("ShipDate")};
+    }
+    if (!date.isValid() || date == before)
+        return std::nullopt;
+    DataSet& ln = lines();
+    const int current = ln.recNo();
+    {
+        db::UpdateBatch batch(ln);
+        for (int r = 0; r < ln.recordCount(); ++r)
+            if (ln.field(r, S("ShipDate")).asDate() != date)
+                ln.setField(r, S("ShipDate"), date);
+    }
+    if (current >= 0 && current < ln.recordCount())
+        ln.setRecNo(current);
+    return std::nullopt;
+}
+
+void PurchaseOrder::lineShipDateDefault(int row)
+{
+    DataSet& ln = lines();
+    if (row >= 0 && row < ln.recordCount() && ln.field(row, S("ShipDate")).isNull()
+        && headerValue(S("ShipDate")).asDate().isValid())
+        ln.setField(row, S("ShipDate"), headerValue(S("ShipDate")).asDate());
+}
+
 bool PurchaseOrder::changedSinceOpened() const
 {
     if (!header().hasPendingChanges() && !lines().hasPendingChanges())
@@ -459,6 +502,7 @@ bool PurchaseOrder::load(const QString& typedNumber)
     for (int r = 0; r < lines().recordCount(); ++r)
         if (const qint64 rq = lines().field(r, S("PoRQDt")).asInteger(); rq > 0)
             m_requisitionLines.insert(rq);
+    m_delivery->open(found ? state().id : -1);
     if (!found) {
         db::UpdateBatch batch(header());
         if (date.isValid())
@@ -529,6 +573,7 @@ void PurchaseOrder::setVendor(qint64 vendorId, std::optional<qint64> previous)
     }
     m_warehouseLookedUp = false;
     if (vendorId != before) {
+        m_delivery->takeVendor(vendorId);
         fetchRate();
         // Lines take the new vendor's own prices where it has them.
         if (headerValue(S("Clear")).asString().trimmed() != u"Y") {
@@ -1098,13 +1143,18 @@ void PurchaseOrder::stampLine(document::WriteContext& ctx, int row)
     if (ln.state(row) == db::RowState::Inserted) {
         set("Clear", S("N"));
         set("Received", 0.0);
+        set("ClearedQty", 0.0);
         set("BackOrder", quantity * fraction);
     } else {
-        // What receipts wrote stays; a changed quantity leaves the rest open.
+        // What receipts wrote and what was cleared by hand stay; a changed
+        // quantity leaves the rest open.
         const bool changed = ln.oldField(row, S("Quantity")).asFloat() != quantity
             || ln.oldField(row, S("Fraction")).asFloat() != fraction;
         if (changed)
-            set("BackOrder", std::max(0.0, quantity * fraction - ln.field(row, S("Received")).asFloat()));
+            set("BackOrder",
+                std::max(0.0,
+                         quantity * fraction - ln.field(row, S("Received")).asFloat()
+                             - ln.field(row, S("ClearedQty")).asFloat()));
     }
     if (ln.field(row, S("Project")).asInteger() <= 0 && headerValue(S("Project")).asInteger() > 0)
         set("Project", headerValue(S("Project")).variant());
@@ -1217,8 +1267,9 @@ bool PurchaseOrder::copyFrom(const QString& number)
     }
     Query srcLines(database(), orderLineSql());
     srcLines.bind(S("GetHdId"), src.field(S("Id")).asInteger()).open();
-    static const QSet<QString> lineNotCopied{S("ID"),       S("POHD"),  S("PORQDT"),   S("PORQNO"),
-                                             S("RECEIVED"), S("CLEAR"), S("BACKORDER")};
+    static const QSet<QString> lineNotCopied{S("ID"),        S("POHD"),       S("PORQDT"),
+                                             S("PORQNO"),    S("RECEIVED"),   S("CLEAR"),
+                                             S("BACKORDER"), S("CLEAREDQTY"), S("CLEARREMARK")};
     DataSet& ln = lines();
     {
         db::UpdateBatch batch(ln);
@@ -1234,6 +1285,7 @@ bool PurchaseOrder::copyFrom(const QString& number)
     }
     m_requisitionLines.clear();
     m_requisitionsAdded.clear();
+    m_delivery->copyFrom(src.field(S("Id")).asInteger());
     calculateAll();
     return true;
 }

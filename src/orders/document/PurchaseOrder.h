@@ -12,6 +12,7 @@
 // while a transaction is open; the window adds only widgets and focus.
 #include "framework/arithmetic/DocumentCalculator.h"
 #include "framework/document/PurchaseDocument.h"
+#include "orders/document/DeliveryPlace.h"
 
 #include <QSet>
 #include <memory>
@@ -30,6 +31,7 @@ struct OrderMode {
 // The texts the order shows (the window and the tests use the same).
 namespace text {
 extern const QString NoVendor; // save: "กรุณาป้อนข้อมูลผู้จำหน่าย"
+extern const QString ShipDateInvalid; // "วันที่ ไม่ถูกต้อง !!"
 extern const QString NoRate; // "ยังไม่ได้กำหนด อัตราแลกเปลี่ยน"
 extern const QString NoRequisition; // "ยังไม่ได้ป้อนเลขที่ใบขอซื้อ ..."
 extern const QString Incomplete; // "บันทึกข้อมูลไม่ครบถ้วน !"
@@ -92,6 +94,8 @@ public:
 
     // The requisition lines the order refers to (MemPorqDt).
     const QSet<qint64>& requisitionLines() const { return m_requisitionLines; }
+    // The order's own delivery place (PoShip).
+    DeliveryPlace& delivery() { return *m_delivery; }
 
     // ---- header
     // The vendor chosen: terms, currency and rate from the vendor row, lines
@@ -106,6 +110,13 @@ public:
     // and the ship date: the order date without a vendor, the vendor's
     // lead-time date when the date changed.
     void dateLeft(bool changed);
+    // The header due date was left, holding `before` when entered: a date
+    // the running year refuses gives way to the server's date, with the
+    // refusal to show; a changed date is carried to every line.
+    std::optional<document::Refusal> shipDateLeft(const QDate& before);
+    // A line's due date entered or left: an empty one takes the header's; a
+    // typed one stays.
+    void lineShipDateDefault(int row);
     // The receiving warehouse of the vendor's replenishment type (GetDefaultWH);
     // empty, after telling the user, when that warehouse does not exist.
     std::optional<std::pair<qint64, QString>> defaultWarehouse(bool tell = true);
@@ -173,6 +184,7 @@ private:
     OrderMode m_mode;
     std::unique_ptr<arithmetic::PackingSource> m_packing;
     QSet<qint64> m_requisitionLines; // MemPorqDt
+    std::unique_ptr<DeliveryPlace> m_delivery;
     QStringList m_requisitionsAdded; // PRDATA
     std::optional<std::pair<qint64, QString>> m_defaultWarehouse;
     bool m_warehouseLookedUp = false;

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/dialogs/Dialogs.h"
+#include "server/procedures/Procedures.h"
 
 #include <QSet>
 #include <cmath>
@@ -1503,8 +1504,8 @@ void GoodsReceipt::releaseSerials(document::WriteContext& ctx)
 // The order lines this receipt receives against follow it: Received and
 // BackOrder move by what changed (base units), so a line cleared by hand
 // stays cleared; a line is clear when nothing is owed any more, and open
-// again when a receipt gives back what had cleared it; the order is clear
-// when every line is, partly received when anything was received.
+// again when a receipt gives back what had cleared it; the order's Clear
+// then follows its lines (server::updateOrderClear).
 void GoodsReceipt::fulfilOrders(document::WriteContext& ctx, bool deleting)
 {
     QHash<qint64, double> now;
@@ -1552,12 +1553,7 @@ void GoodsReceipt::fulfilOrders(document::WriteContext& ctx, bool deleting)
         orders.insert(read.field(S("PoHd")).asInteger());
     }
     for (qint64 order : orders)
-        Query(database(), S("UPDATE PoHd SET Clear = CASE "
-                            "WHEN NOT EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Clear, 'N') <> 'Y') THEN 'Y' "
-                            "WHEN EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Received, 0) > 0) THEN 'P' "
-                            "ELSE 'N' END WHERE Id = :Id"))
-            .bind(S("Id"), order)
-            .exec();
+        server::updateOrderClear(database(), order);
 }
 
 } // namespace meridox::receipts

@@ -54,6 +54,11 @@ void seedDemoOrders(const db::ServerName& server, QDate today = QDate::currentDa
 // and delivery cost confirmed (goods, delivery cost 50).
 void seedDemoCheckIns(const db::ServerName& server, QDate today = QDate::currentDate());
 
+// The order's follow-up in the demo: a service order to close (menu 97), the
+// open order's own delivery place and delivery schedule (menu 101). Run by the
+// tool's demo command after the demo's receipts.
+void seedDemoFollowUp(const db::ServerName& server, QDate today = QDate::currentDate());
+
 // Gathers the planner's statistics, so look-ups use their indexes from the
 // first query. A database stamped as brought up to `scripts` stays so (the
 // embedded engine counts gathering statistics as a schema change).

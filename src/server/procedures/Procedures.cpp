@@ -151,6 +151,37 @@ void createSerialNo(Database& db, ProcParams& p)
     p.set(S("@SerialId"), id.open().field(S("New_Id")).asInteger());
 }
 
+// Clears @Qnty (smallest units) of an order line's back order and keeps the
+// remark with the line. The cleared quantity is added to ClearedQty, apart
+// from Received, so later receipts move only what they receive. A line with
+// nothing left is closed, and the order's Clear follows. Runs in the
+// caller's transaction; more than is open, or a negative quantity, is an
+// error and nothing is written.
+void updatePoDt(Database& db, ProcParams& p)
+{
+    constexpr double kEpsilon = 1e-9;
+    const qint64 id = p.get(S("@PoDtId")).toLongLong();
+    const double qnty = p.get(S("@Qnty")).toDouble();
+    Query line(db, S("SELECT PoHd, COALESCE(BackOrder, 0) AS BackOrder FROM PoDt WHERE Id = :Id"));
+    line.bind(S("Id"), id).open();
+    if (line.isEmpty())
+        throw DatabaseError(S("UpdatePoDt: order line %1 not found").arg(id));
+    const double open = line.field(S("BackOrder")).asFloat();
+    if (qnty < -kEpsilon || qnty > open + kEpsilon)
+        throw DatabaseError(S("UpdatePoDt: cannot clear %1 of order line %2, %3 is open").arg(qnty).arg(id).arg(open));
+    const bool closes = open - qnty <= kEpsilon;
+    Query(db,
+          S("UPDATE PoDt SET BackOrder = COALESCE(BackOrder, 0) - :Q, ClearedQty = COALESCE(ClearedQty, 0) + :Q, "
+            "ClearRemark = :Remark, Clear = CASE WHEN :Closes = 1 THEN 'Y' ELSE COALESCE(Clear, 'N') END "
+            "WHERE Id = :Id"))
+        .bind(S("Q"), qnty)
+        .bind(S("Remark"), p.get(S("@Remark")))
+        .bind(S("Closes"), closes ? 1 : 0)
+        .bind(S("Id"), id)
+        .exec();
+    updateOrderClear(db, line.field(S("PoHd")).asInteger());
+}
+
 // Copies a saved receipt to the group's master database. This installation
 // keeps one company per database and names no master database, so there is
 // nothing to copy to: the call succeeds and changes nothing. A company that
@@ -160,6 +191,17 @@ void copyAndUpdateMR(Database&, ProcParams&)
 }
 
 } // namespace
+
+void updateOrderClear(Database& db, qint64 orderId)
+{
+    Query(db,
+          S("UPDATE PoHd SET Clear = CASE "
+            "WHEN NOT EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Clear, 'N') <> 'Y') THEN 'Y' "
+            "WHEN EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND (COALESCE(Received, 0) > 0 OR Clear = 'Y')) "
+            "THEN 'P' ELSE 'N' END WHERE Id = :Id"))
+        .bind(S("Id"), orderId)
+        .exec();
+}
 
 void pinServerTime(std::optional<QDateTime> at)
 {
@@ -207,6 +249,7 @@ void registerProcedures()
     db::registerProcedure(S("ServerTime"), serverTimeProc);
     db::registerProcedure(S("CreateSerialNo"), createSerialNo);
     db::registerProcedure(S("CopyAndUpdateMR"), copyAndUpdateMR);
+    db::registerProcedure(S("UpdatePoDt"), updatePoDt);
 }
 
 } // namespace meridox::server

@@ -14,6 +14,12 @@ namespace meridox::server {
 // Idempotent; called once at start-up and by the test fixtures.
 void registerProcedures();
 
+// An order's Clear follows its lines: "Y" when none is open any more, "P"
+// when some line is closed or something was received, else "N". Run by the
+// writers of order lines (receipts, back-order clearing) inside their
+// transaction.
+void updateOrderClear(db::Database& db, qint64 orderId);
+
 // The server clock ("ServerTime"): PostgreSQL's localtimestamp, or the local
 // clock on the embedded server. A fixture may pin it (also through the
 // environment variable MERIDOX_SERVER_TIME, ISO date-time) so date rules are testable.

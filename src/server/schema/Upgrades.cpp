@@ -151,6 +151,10 @@ UpgradeScript sqlUpdate()
                      "PaymentChannel = CASE UPPER(TRIM(PaymentChannel)) WHEN 'C' THEN 'CASH' WHEN 'Q' THEN 'CHEQUE' "
                      "ELSE 'BANK TRANSFER' END",
                      "UPPER(TRIM(PaymentChannel)) IN ('C', 'Q', 'T')"));
+    // What was cleared of an order line's back order by hand, kept apart from
+    // what receipts received, so neither a receipt nor a re-saved order
+    // reopens it.
+    s.push_back(addColumn("PoDt", withDefault(number("ClearedQty"), "0")));
 
     return {"SQLUpdate", std::move(s)};
 }

@@ -119,6 +119,7 @@ int main(int argc, char** argv)
             server::seedDemoOrders(target, today);
             server::seedDemoCheckIns(target, today);
             receipts::seedDemoReceipts(target, today);
+            server::seedDemoFollowUp(target, today);
         } else
             server::createLargeCompany(target, 100000, 2000, 20, today);
         std::printf("meridox-server: %s company created on %s for %s\n", args[1] == QLatin1String("demo") ? "DEMO" : "LARGE",
