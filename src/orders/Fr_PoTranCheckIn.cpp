@@ -8,6 +8,7 @@
 #include "framework/ToolIcons.h"
 #include "framework/lookup/Fa_GetTaxCode.h"
 #include "framework/lookup/Fa_GetVendor.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
@@ -49,6 +50,12 @@ void TFrPoTran::buildCheckIn(QGridLayout* g, int row)
     g->addWidget(MrTaxNo, row, 1, 1, 3);
     g->addWidget(LbMrTaxDate, row, 4);
     g->addWidget(MrTaxDate, row, 5);
+    connect(MrTaxDate, &ui::DbEdit::exited, this, [this](const QVariant&) {
+        if (const auto r = m_order->taxInvoiceDateLeft()) {
+            ui::Dialogs::instance().information(r->message);
+            MrTaxDate->setFocus();
+        }
+    });
 
     // The three steps, in the order they are taken (Ctrl+1, Ctrl+2, Ctrl+3).
     const auto step = [this](const char* name, const QString& caption, const QString& hint, const QKeySequence& key,

@@ -108,6 +108,19 @@ TEST_P(CheckInWindowTest, AnOrderCheckedInFromTheKeyboard)
     EXPECT_EQ(dialogs().informations, QStringList{orders::checkin::NoTaxInvoice});
     ASSERT_EQ(focused(), w->MrTaxNo);
     type(S("IV-77"));
+    // A tax-invoice date beyond the running years is refused in its own field;
+    // the lines' due dates stay as they were.
+    const QVariant lineDue = w->order().lines().field(0, S("ShipDate")).value();
+    w->MrTaxDate->setFocus();
+    QApplication::processEvents();
+    dialogs().clear();
+    QTest::keyClicks(focused(), S("01/01/2099"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs().informations, QStringList{S("วันที่ ไม่ถูกต้อง !!")});
+    EXPECT_EQ(focused(), w->MrTaxDate);
+    EXPECT_EQ(w->order().header().field(S("MrTaxDate")).asDate(), QDate(2026, 12, 11)); // the server date
+    EXPECT_EQ(w->order().lines().field(0, S("ShipDate")).value(), lineDue);
     dialogs().clear();
     press(*w, Qt::Key_3);
     EXPECT_EQ(dialogs().questions, QStringList{orders::checkin::ConfirmCheckIn})

@@ -456,6 +456,16 @@ std::optional<Refusal> PurchaseOrder::shipDateLeft(const QDate& before)
     return std::nullopt;
 }
 
+std::optional<Refusal> PurchaseOrder::taxInvoiceDateLeft()
+{
+    TDM& dm = TDM::instance();
+    const QDate date = headerValue(S("MrTaxDate")).asDate();
+    if (!date.isValid() || dm.CheckRunYear(date))
+        return std::nullopt;
+    header().setField(S("MrTaxDate"), dm.ServerNow().date());
+    return Refusal{text::ShipDateInvalid, S("MrTaxDate")};
+}
+
 void PurchaseOrder::lineShipDateDefault(int row)
 {
     DataSet& ln = lines();

@@ -114,6 +114,9 @@ public:
     // the running year refuses gives way to the server's date, with the
     // refusal to show; a changed date is carried to every line.
     std::optional<document::Refusal> shipDateLeft(const QDate& before);
+    // Leaving the vendor's tax-invoice date at check-in: that date itself must
+    // lie within the running years; the lines' due dates are not touched.
+    std::optional<document::Refusal> taxInvoiceDateLeft();
     // A line's due date entered or left: an empty one takes the header's; a
     // typed one stays.
     void lineShipDateDefault(int row);
