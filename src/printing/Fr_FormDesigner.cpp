@@ -1,6 +1,7 @@
 #include "printing/Fr_FormDesigner.h"
 
 #include "data/Session.h"
+#include "data/errors/ErrorHandler.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/Errors.h"
 #include "platform/report/ReportPreview.h"
@@ -151,7 +152,8 @@ bool TFrFormDesigner::Refresh()
     const Session& s = Session::current();
     try {
         report::Report r;
-        r.setDefinition(report::parseDefinition(EdDefinition->toPlainText(), QFileInfo(m_path).absolutePath(), m_path));
+        r.setDefinition(report::parseDefinition(EdDefinition->toPlainText(), QFileInfo(m_path).absolutePath(), m_path,
+                                                FormIncludeRoots(m_path)));
         WireDocumentReport(r);
         if (m_database)
             r.setDatabase(m_database);
@@ -161,8 +163,11 @@ bool TFrFormDesigner::Refresh()
         showStatus(s.tr(S("%1 หน้า"), S("%1 page(s)")).arg(View->report().pageCount()), false);
         return true;
     } catch (const Error& e) {
-        // The text is half typed more often than not: say why, keep the last pages.
-        showStatus(e.message(), true);
+        // The text is half typed more often than not: say why (in Thai first
+        // where the error is known, such as a query that tried to change
+        // data), keep the last pages.
+        const QString why = explainError(e.message());
+        showStatus(why.isEmpty() ? e.message() : why + u'\n' + e.message(), true);
         return false;
     }
 }
