@@ -4,6 +4,7 @@
 #include "data/errors/ErrorHandler.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/Errors.h"
+#include "platform/os/Files.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/DocumentReport.h"
 
@@ -116,7 +117,7 @@ TFrFormDesigner::TFrFormDesigner(const QString& path, QWidget* parent) : QDialog
     connect(save, &QShortcut::activated, this, &TFrFormDesigner::Save);
 
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
+    if (os::openRegularFile(f))
         EdDefinition->setPlainText(QString::fromUtf8(f.readAll()));
     else
         EdDefinition->setPlainText(S(kNewForm));

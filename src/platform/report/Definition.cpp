@@ -558,6 +558,7 @@ private:
 
     Definition& m_def;
     QSet<QString> m_open;
+    QStringList m_roots; // where included files may come from
 };
 
 void check(const Definition& def)

@@ -154,7 +154,7 @@ TEST_P(DatabaseTest, AReadOnlyTransactionRefusesEveryChangeAndEndsAbleToWrite)
         {"WITH x AS (SELECT Id FROM Item) DELETE FROM Item WHERE Id IN (SELECT Id FROM x)", true},
         // A write inside the WITH: PostgreSQL refuses it as a write, SQLite cannot read it.
         {"WITH gone AS (DELETE FROM Item RETURNING Id) SELECT COUNT(*) AS N FROM gone", false},
-        {"CREATE TABLE Other (Id INTEGER)", true},
+        {"CREATE TABLE Other (Id INTEGER)", false}, // PostgreSQL cannot even prepare it
         {"COMMIT", false},
         {"PRAGMA query_only = OFF", false},
         {"SET TRANSACTION READ WRITE", false},
@@ -182,17 +182,16 @@ TEST_P(DatabaseTest, AReadOnlyTransactionRefusesEveryChangeAndEndsAbleToWrite)
             EXPECT_TRUE(first.startsWith(writeRefusedMessage())) << w.sql << ": " << first.toStdString();
         EXPECT_EQ(rows(), before) << w.sql;
     }
-    // The refusal is its own kind of error.
+    // Reading works, parameters bound; the refusal is its own kind of error.
     {
         ReadOnlyTransaction reading(db());
-        EXPECT_THROW(Query(db(), QStringLiteral("DELETE FROM Item")).exec(), WriteRefusedError);
-        // Reading works, parameters bound.
         EXPECT_EQ(Query(db(), QStringLiteral("SELECT Code FROM Item WHERE Price = :P"))
                       .bind(QStringLiteral("P"), 5.0)
                       .open()
                       .field(QStringLiteral("Code"))
                       .asString(),
                   QStringLiteral("A1"));
+        EXPECT_THROW(Query(db(), QStringLiteral("DELETE FROM Item")).exec(), WriteRefusedError);
     }
     // Left able to write, in and out of a transaction.
     insertItem(QStringLiteral("A2"));
