@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTextCursor>
 
 using namespace meridox;

@@ -79,8 +79,9 @@ TEST(ProgramStart, WithoutArgumentsPrintsItsUsageAndFails)
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.startsWith(
-        QStringLiteral("usage: meridox MENU-ID USER-ID COMPANY-DATABASE UNUSED MENU-NUMBER DD/MM/YYYY\n")))
+    // (Qt may say something of its own before it.)
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("usage: meridox MENU-ID USER-ID COMPANY-DATABASE UNUSED MENU-NUMBER DD/MM/YYYY\n")))
         << err.toStdString();
 }
 
