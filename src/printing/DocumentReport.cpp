@@ -7,6 +7,7 @@
 #include "printing/ReportFunctions.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace meridox {
 
@@ -66,6 +67,25 @@ QString FormPath(const QString& frfName)
     return QDir(FormFolder()).filePath(name);
 }
 
+namespace {
+
+bool within(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+}
+
+} // namespace
+
+QStringList FormIncludeRoots(const QString& formPath)
+{
+    const QString working = QDir::cleanPath(QDir(FormFolder()).absolutePath());
+    QStringList roots{QDir(working).filePath(QStringLiteral("forms"))};
+    const QString own = QDir::cleanPath(QFileInfo(formPath).absolutePath());
+    if (!within(own, working) && !within(working, own))
+        roots << own;
+    return roots;
+}
+
 void setReportCompany(CompanyRows rows)
 {
     companyRows() = std::move(rows);
@@ -88,7 +108,7 @@ void WireDocumentReport(report::Report& r)
 std::unique_ptr<report::Report> MakeDocumentReport(const QString& path)
 {
     auto r = std::make_unique<report::Report>();
-    r->load(path);
+    r->load(path, FormIncludeRoots(path));
     WireDocumentReport(*r);
     return r;
 }

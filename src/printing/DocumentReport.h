@@ -7,6 +7,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,10 @@ class DataSet;
 // SystemForm.FrfName stores it (a "\" reads as a folder separator).
 QString FormFolder();
 QString FormPath(const QString& frfName);
+// The folders a form's includes may come from: the forms folder of the
+// working directory, and for a form kept outside the working directory its
+// own folder. Nothing else of the machine is read as a part of a form.
+QStringList FormIncludeRoots(const QString& formPath);
 
 // The company row printed documents show (the configuration module's
 // QCompany), put in place by start-up.

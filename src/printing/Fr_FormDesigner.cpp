@@ -1,8 +1,10 @@
 #include "printing/Fr_FormDesigner.h"
 
 #include "data/Session.h"
+#include "data/errors/ErrorHandler.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/Errors.h"
+#include "platform/os/Files.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/DocumentReport.h"
 
@@ -115,7 +117,7 @@ TFrFormDesigner::TFrFormDesigner(const QString& path, QWidget* parent) : QDialog
     connect(save, &QShortcut::activated, this, &TFrFormDesigner::Save);
 
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
+    if (os::openRegularFile(f))
         EdDefinition->setPlainText(QString::fromUtf8(f.readAll()));
     else
         EdDefinition->setPlainText(S(kNewForm));
@@ -151,7 +153,8 @@ bool TFrFormDesigner::Refresh()
     const Session& s = Session::current();
     try {
         report::Report r;
-        r.setDefinition(report::parseDefinition(EdDefinition->toPlainText(), QFileInfo(m_path).absolutePath(), m_path));
+        r.setDefinition(report::parseDefinition(EdDefinition->toPlainText(), QFileInfo(m_path).absolutePath(), m_path,
+                                                FormIncludeRoots(m_path)));
         WireDocumentReport(r);
         if (m_database)
             r.setDatabase(m_database);
@@ -161,8 +164,11 @@ bool TFrFormDesigner::Refresh()
         showStatus(s.tr(S("%1 หน้า"), S("%1 page(s)")).arg(View->report().pageCount()), false);
         return true;
     } catch (const Error& e) {
-        // The text is half typed more often than not: say why, keep the last pages.
-        showStatus(e.message(), true);
+        // The text is half typed more often than not: say why (in Thai first
+        // where the error is known, such as a query that tried to change
+        // data), keep the last pages.
+        const QString why = explainError(e.message());
+        showStatus(why.isEmpty() ? e.message() : why + u'\n' + e.message(), true);
         return false;
     }
 }

@@ -15,11 +15,18 @@
 #include "start/Fr_Logo.h"
 
 #include <QRegularExpression>
+#include <cstdio>
 
 namespace meridox {
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
+
+const char* const kUsage = "usage: meridox MENU-ID USER-ID COMPANY-DATABASE UNUSED MENU-NUMBER DD/MM/YYYY\n"
+                           "\n"
+                           "  The suite's menu program starts meridox once per menu choice, with the menu entry's id,\n"
+                           "  the signed-in user's id, the company database, an unused argument, the menu number and\n"
+                           "  the working date, for example: meridox 2 1 DEMO 0 2 11/12/2026\n";
 
 bool parseInt(const QString& text, int& out)
 {
@@ -86,9 +93,13 @@ std::vector<TFrForm*> createMenuWindows(const MenuEntry& entry)
 std::vector<TFrForm*> startUp(const QStringList& args, int& exitCode)
 {
     exitCode = 0;
-    // No parameter at all: the module was not started by the menu program.
-    if (args.isEmpty())
+    // No parameter at all: the module was not started by the menu program;
+    // whoever started it learns how to.
+    if (args.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        exitCode = 2;
         return {};
+    }
 
     std::unique_ptr<TFormLogo> splash;
     if (qEnvironmentVariableIsEmpty("MERIDOX_NO_SPLASH")) {

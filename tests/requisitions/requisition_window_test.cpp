@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QLabel>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 using namespace meridox;
 using namespace meridox::requisitions;
@@ -290,6 +291,24 @@ TEST_P(RequisitionWindowTest, ImportDataFillsTheGridAndShowsItsLog)
     EXPECT_DOUBLE_EQ(w.document().lines().field(0, S("Quantity")).asFloat(), 12.0);
     EXPECT_TRUE(w.MemoStatus->isVisible());
     EXPECT_TRUE(w.MemoStatus->toPlainText().contains(S("ไม่พบสินค้า :8859999999999  ใน ผู้ขาย  : V001")));
+
+    // A named pipe chosen in the file box is refused at once, and the lines stay.
+    const QString fifo = QFileInfo(good).absolutePath() + S("/pipe.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    dialogs().clear();
+    dialogs().files << fifo;
+    w.AcImport->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs().informations.size(), 1);
+    EXPECT_TRUE(dialogs().informations[0].startsWith(S("ไม่สามารถใช้ไฟล์ %1 ได้\nไม่ใช่ไฟล์ข้อมูล").arg(fifo)))
+        << dialogs().informations[0].toStdString();
+    EXPECT_EQ(w.document().lines().recordCount(), 1);
+    // The import itself refuses it too, whoever hands it over.
+    dialogs().clear();
+    EXPECT_FALSE(w.document().importFile(fifo).accepted);
+    ASSERT_EQ(dialogs().informations.size(), 1);
+    EXPECT_TRUE(dialogs().informations[0].contains(S("ไม่ใช่ไฟล์ข้อมูล"))) << dialogs().informations[0].toStdString();
+    EXPECT_EQ(w.document().lines().recordCount(), 1);
 }
 
 TEST_P(RequisitionWindowTest, EnglishCaptionsAndColumnsForAUserWhoseLanguageIsNotThai)

@@ -64,6 +64,27 @@ TEST_P(StartupTest, OpensTheTitledWindowOfTheMenu)
     EXPECT_TRUE(m_demo->dialogs().all().isEmpty()) << m_demo->dialogs().all().join(u'|').toStdString();
 }
 
+// Started by hand without arguments: how to start it, on standard error, and a failing status.
+TEST(ProgramStart, WithoutArgumentsPrintsItsUsageAndFails)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("MERIDOX_NO_SPLASH"), QStringLiteral("1"));
+    env.remove(QStringLiteral("MERIDOX_SCRIPT"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MERIDOX_PROGRAM), {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    // (Qt may say something of its own before it.)
+    EXPECT_TRUE(
+        err.contains(QStringLiteral("usage: meridox MENU-ID USER-ID COMPANY-DATABASE UNUSED MENU-NUMBER DD/MM/YYYY\n")))
+        << err.toStdString();
+}
+
 TEST_P(StartupTest, RefusalsShowTheirOneMessage)
 {
     int rc = -1;

@@ -36,6 +36,12 @@ const std::vector<std::pair<QString, QString>>& table()
         // user's, and a text longer than its column holds.
         {db::lockTimeoutMessage(), TDM::AnotherUserSavingText()},
         {S("String or binary data would be truncated"), S("ข้อความยาวเกินกว่าที่กำหนดไว้ กรุณาแก้ไขให้สั้นลง")},
+        // A form's query that tried to change data, and an include from outside the forms folder.
+        {db::writeRefusedMessage(),
+         S("ฟอร์มอ่านข้อมูลได้อย่างเดียว คำสั่งที่แก้ไขข้อมูลถูกปฏิเสธ ไม่มีข้อมูลใดถูกเปลี่ยน "
+           "กรุณาแก้ query ของฟอร์มให้อ่านข้อมูลเท่านั้น (SELECT)")},
+        {S("a form may only include files of its forms folder"),
+         S("ฟอร์มนำไฟล์จากนอกโฟลเดอร์ forms มารวม (include) ไม่ได้ กรุณาแก้ชื่อไฟล์ในฟอร์ม")},
     };
     return t;
 }

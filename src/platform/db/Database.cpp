@@ -213,6 +213,8 @@ void raise(Database& db, const QSqlError& error, const QString& sql)
         throw ConnectionLostError(message);
     case ErrorKind::LockTimeout:
         throw LockTimeoutError(message);
+    case ErrorKind::WriteRefused:
+        throw WriteRefusedError(message);
     case ErrorKind::DamagedFile:
         throw DatabaseError(QStringLiteral("%1: %2. The file is not a company database, or it is damaged; "
                                            "restore it from a backup.")

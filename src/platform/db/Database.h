@@ -30,6 +30,13 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// The engine refused a change in a transaction that may only read
+// (ReadOnlyTransaction); nothing was changed.
+class WriteRefusedError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 class Database;
 // Raises the error of a failed engine call in the classic wording: a
 // ConnectionLostError (the connection is marked lost), a LockTimeoutError, or
@@ -88,6 +95,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class ReadOnlyTransaction;
     friend void raise(Database& db, const QSqlError& error, const QString& sql);
     Database(QString connectionName, ServerName server, QString databaseName);
     void connect();

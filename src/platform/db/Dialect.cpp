@@ -9,6 +9,7 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -142,6 +143,38 @@ QMetaType::Type declaredType(const QString& declared, QMetaType::Type seen)
     return seen;
 }
 
+// The authorizer of a read-only transaction: reading, functions and
+// recursive WITH; everything else (writes, PRAGMA, ATTACH, transaction
+// control) is refused when the statement is prepared.
+int onlyReads(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    default: return SQLITE_DENY;
+    }
+}
+
+// Makes the folder and any missing folder above it, each new one readable by
+// its owner only; folders already there are left as they are.
+bool makeOwnerOnlyFolder(const QString& folder)
+{
+    QStringList missing;
+    for (QString f = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(f);
+         f = QFileInfo(f).absolutePath()) {
+        missing.prepend(f);
+        if (QFileInfo(f).absolutePath() == f)
+            break;
+    }
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& f : missing)
+        if (!QDir().mkdir(f, owner) && !QFileInfo(f).isDir())
+            return false;
+    return QFileInfo(folder).isDir();
+}
+
 class SqliteDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
@@ -178,8 +211,17 @@ public:
     }
     void createDatabase(const ServerName& server, const QString& databaseName) const override
     {
-        if (!QDir().mkpath(server.directory))
+        // A company's data are for its owner alone: the folders made here are
+        // the owner's only, and so is the file, made before the engine opens
+        // it (the engine gives its -wal, -shm and journal files the
+        // permissions of the database file).
+        if (!makeOwnerOnlyFolder(server.directory))
             throw DatabaseError(QStringLiteral("Cannot create the database folder %1").arg(server.directory));
+        QFile file(sqliteFile(server, databaseName));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DatabaseError(QStringLiteral("Cannot create database '%1' in %2: %3")
+                                    .arg(databaseName, server.directory, file.errorString()));
+        file.close();
         const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
@@ -254,6 +296,27 @@ public:
     // IMMEDIATE takes the write lock at once, so two savers queue instead of
     // both reading and one failing at its first write.
     QString beginTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // query_only makes the engine refuse every change; the authorizer keeps a
+    // form's own statement from switching it off (or attaching another file)
+    // before the next one writes, and the transaction gives every query one
+    // view of the data.
+    QStringList beginReadOnly() const override
+    {
+        return {QStringLiteral("PRAGMA query_only = ON"), QStringLiteral("BEGIN")};
+    }
+    QStringList endReadOnly() const override
+    {
+        return {QStringLiteral("ROLLBACK"), QStringLiteral("PRAGMA query_only = OFF")};
+    }
+    void guardReadOnly(QSqlDatabase& db, bool on) const override
+    {
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            throw DatabaseError(QStringLiteral("The connection to the database cannot be limited to reading"));
+        sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+        if (sqlite3_set_authorizer(handle, on ? onlyReads : nullptr, nullptr) != SQLITE_OK)
+            throw DatabaseError(QStringLiteral("The connection to the database cannot be limited to reading"));
+    }
     // The write lock of BEGIN IMMEDIATE already keeps every other upgrade out.
     QStringList lockForUpgrade() const override { return {}; }
     QString lastIdentitySql() const override { return QStringLiteral("SELECT last_insert_rowid() AS New_Id"); }
@@ -276,6 +339,8 @@ public:
     }
     // No round trip to save, and the driver binds many parameters of one statement slowly.
     int rowsPerInsert() const override { return 1; }
+    // The file holds the company's tables only.
+    QStringList analyseStatements(const QStringList&) const override { return {QStringLiteral("ANALYZE")}; }
 
     TextCondition matchCondition(const QString& expr, Match match, const QString& param,
                                  const QString& typed) const override
@@ -344,6 +409,9 @@ public:
     {
         const int code = error.nativeErrorCode().toInt() & 0xff;
         const QString text = error.databaseText();
+        // 23: refused by the guard of a transaction that may only read.
+        if (code == 23)
+            return ErrorKind::WriteRefused;
         if (code == 5 || code == 6 || text.contains(QLatin1String("database is locked"))
             || text.contains(QLatin1String("database table is locked")))
             return ErrorKind::LockTimeout;
@@ -377,6 +445,7 @@ public:
         switch (classify(error)) {
         case ErrorKind::LockTimeout: return lockTimeoutMessage();
         case ErrorKind::ConnectionLost: return networkMessage(text);
+        case ErrorKind::WriteRefused: return writeRefusedMessage() + u' ' + text;
         default: return text;
         }
     }
@@ -534,6 +603,9 @@ public:
     }
 
     QString beginTransaction() const override { return QStringLiteral("BEGIN"); }
+    // No statement can make a read-only transaction read-write once it has run a query.
+    QStringList beginReadOnly() const override { return {QStringLiteral("BEGIN READ ONLY")}; }
+    QStringList endReadOnly() const override { return {QStringLiteral("ROLLBACK")}; }
     // Advisory locks belong to one database, so one key serves them all; the
     // lock goes with the transaction.
     QStringList lockForUpgrade() const override { return {QStringLiteral("SELECT pg_advisory_xact_lock(7464221)")}; }
@@ -547,6 +619,15 @@ public:
     QVariant storedValue(const QVariant& v) const override { return v; }
     // One round trip for many rows.
     int rowsPerInsert() const override { return 400; }
+    QStringList analyseStatements(const QStringList& tables) const override
+    {
+        if (tables.isEmpty())
+            return {};
+        QStringList quoted;
+        for (const QString& t : tables)
+            quoted << quotedPgName(t);
+        return {QStringLiteral("ANALYZE ") + quoted.join(QStringLiteral(", "))};
+    }
 
     // A prefix is matched on the lower-cased text, which a prefix index serves.
     TextCondition matchCondition(const QString& expr, Match match, const QString& param,
@@ -588,6 +669,8 @@ public:
         // 55P03 lock wait ran out; 40P01 chosen as a deadlock victim; 40001 a concurrent update.
         if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
             return ErrorKind::LockTimeout;
+        if (state == QLatin1String("25006")) // a change in a read-only transaction
+            return ErrorKind::WriteRefused;
         // 25P03 and 57P05: the server ended an idle session; 57P0x: shut down or terminated.
         if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
             || state == QLatin1String("25P03") || error.type() == QSqlError::ConnectionError
@@ -623,6 +706,7 @@ public:
         switch (classify(error)) {
         case ErrorKind::LockTimeout: return lockTimeoutMessage();
         case ErrorKind::ConnectionLost: return networkMessage(text);
+        case ErrorKind::WriteRefused: return writeRefusedMessage() + u' ' + text;
         default: return text;
         }
     }
@@ -673,6 +757,12 @@ QString Dialect::sizeLimit(const QString& table, const QString& column, int size
 QString lockTimeoutMessage()
 {
     return QStringLiteral("Lock request time out period exceeded.");
+}
+
+QString writeRefusedMessage()
+{
+    return QStringLiteral("Only reading is allowed here: the database refused a statement that changes data, "
+                          "and nothing was changed.");
 }
 
 QString networkMessage(const QString& detail)

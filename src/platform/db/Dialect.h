@@ -28,6 +28,7 @@ enum class ErrorKind {
     ConnectionLost,  // the server or the network went away: the connection is of no further use
     LockTimeout,     // another user held what this statement needed for longer than the bound
     DamagedFile,     // the database file is not a database or is damaged
+    WriteRefused,    // a change refused in a transaction that may only read
 };
 
 // A condition on typed text and the value its one parameter takes.
@@ -95,6 +96,14 @@ public:
     // --- Statements -----------------------------------------------------
 
     virtual QString beginTransaction() const = 0;
+    // A transaction in which the engine itself refuses every change (the
+    // queries of a printed form): the statements that start it, those that
+    // end it (always rolled back, the connection left as it was), and a
+    // guard put on the connection in between where statements alone cannot
+    // keep a later statement from lifting the refusal.
+    virtual QStringList beginReadOnly() const = 0;
+    virtual QStringList endReadOnly() const = 0;
+    virtual void guardReadOnly(QSqlDatabase& /*db*/, bool /*on*/) const {}
     // Run first in the transaction of a schema upgrade: one upgrade at a time
     // per database, and the catalogue is read only once it is held.
     virtual QStringList lockForUpgrade() const = 0;
@@ -115,6 +124,11 @@ public:
     virtual QVector<QMetaType::Type> resultTypes(const QSqlQuery& query) const;
     // Rows one INSERT carries when many are written at once.
     virtual int rowsPerInsert() const = 0;
+    // Gathers the planner's statistics of a database's own tables (`tables`,
+    // as the catalogue lists them), and of nothing else: an account that may
+    // create databases but is no superuser cannot analyse the server's shared
+    // catalogues, and the server warns once for each.
+    virtual QStringList analyseStatements(const QStringList& tables) const = 0;
 
     // --- Typed text -----------------------------------------------------
 
@@ -155,5 +169,8 @@ public:
 QString lockTimeoutMessage();
 // The classic server's words for a lost connection, with what happened.
 QString networkMessage(const QString& detail);
+// The words for a change the engine refused where only reading is allowed;
+// the engine's own words follow them.
+QString writeRefusedMessage();
 
 } // namespace meridox::db

@@ -71,4 +71,63 @@ void Transaction::rollback()
         m_db.execute(QStringLiteral("ROLLBACK"));
 }
 
+ReadOnlyTransaction::ReadOnlyTransaction(Database& db) : m_db(db)
+{
+    if (db.m_transactionDepth > 0)
+        throw DatabaseError(
+            QStringLiteral("Reading only cannot start inside a transaction that writes (%1)").arg(db.describe()));
+    const Dialect& d = db.dialect();
+    auto begin = [&] {
+        for (const QString& s : d.beginReadOnly())
+            db.execute(s);
+        d.guardReadOnly(db.sql(), true);
+    };
+    try {
+        try {
+            begin();
+        } catch (const ConnectionLostError&) {
+            // Nothing had started yet, so starting on a new connection is safe.
+            begin();
+        }
+    } catch (...) {
+        end();
+        throw;
+    }
+    db.m_transactionFailed = false;
+    ++db.m_transactionDepth;
+}
+
+ReadOnlyTransaction::~ReadOnlyTransaction()
+{
+    --m_db.m_transactionDepth;
+    m_db.m_transactionFailed = false;
+    end();
+}
+
+void ReadOnlyTransaction::end() noexcept
+{
+    // A lost connection took its transaction with it; the next one is opened afresh.
+    if (m_db.isLost())
+        return;
+    bool failed = false;
+    try {
+        m_db.dialect().guardReadOnly(m_db.sql(), false);
+    } catch (...) {
+        failed = true;
+    }
+    for (const QString& s : m_db.dialect().endReadOnly()) {
+        try {
+            m_db.execute(s);
+        } catch (...) {
+            failed = true;
+        }
+        if (m_db.isLost())
+            return;
+    }
+    // A connection that could not be given back able to write is opened
+    // afresh at its next statement, rather than refusing every later save.
+    if (failed)
+        m_db.markLost();
+}
+
 } // namespace meridox::db

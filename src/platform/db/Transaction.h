@@ -24,4 +24,21 @@ private:
     bool m_done = false;
 };
 
+// A transaction in which the engine itself refuses every change, for
+// statements that must only read whatever their text says (the queries of a
+// printed form, which a user may write). A change raises WriteRefusedError.
+// It is never committed: leaving the scope rolls it back and gives the
+// connection back able to write. It cannot be opened inside another transaction.
+class ReadOnlyTransaction {
+public:
+    explicit ReadOnlyTransaction(Database& db);
+    ~ReadOnlyTransaction();
+    ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
+    ReadOnlyTransaction& operator=(const ReadOnlyTransaction&) = delete;
+
+private:
+    void end() noexcept;
+    Database& m_db;
+};
+
 } // namespace meridox::db

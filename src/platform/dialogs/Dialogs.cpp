@@ -1,5 +1,7 @@
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/os/Files.h"
+
 #include <cstdio>
 
 namespace meridox::ui {
@@ -80,7 +82,15 @@ bool Dialogs::input(const QString& caption, const QString& prompt, QString& valu
 bool Dialogs::askFile(FileMode mode, const QString& caption, const QString& filter, QString& path)
 {
     echo(caption);
-    return chooseFile(mode, caption, filter, path);
+    if (!chooseFile(mode, caption, filter, path))
+        return false;
+    // A named pipe, a device or a folder would hold the program in open (or
+    // is no file at all): refused at once, whatever box or script chose it.
+    const os::FileKind kind = os::fileKind(path);
+    if (kind == os::FileKind::Regular || kind == os::FileKind::Missing)
+        return true;
+    information(QStringLiteral("ไม่สามารถใช้ไฟล์ %1 ได้\n%2").arg(path, os::notRegularFileReason()));
+    return false;
 }
 
 // Without a window system nothing can be asked: the text is on standard

@@ -1,5 +1,6 @@
 #include "platform/report/Definition.h"
 
+#include "platform/os/Files.h"
 #include "platform/report/Expression.h"
 
 #include <QDir>
@@ -33,13 +34,26 @@ struct Word {
 
 class Reader {
 public:
-    Reader(Definition& def) : m_def(def) {}
+    Reader(Definition& def, const QStringList& includeRoots) : m_def(def)
+    {
+        for (const QString& root : includeRoots)
+            addRoot(root);
+    }
+
+    // Where included files may come from: the folder and any depth below it,
+    // written as given and with links resolved.
+    void addRoot(const QString& folder)
+    {
+        for (const QString& r : {QDir::cleanPath(QDir(folder).absolutePath()), QFileInfo(folder).canonicalFilePath()})
+            if (!r.isEmpty() && !m_roots.contains(r))
+                m_roots << r;
+    }
 
     void readFile(const QString& path)
     {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         QFile f(path);
-        if (canonical.isEmpty() || !f.open(QIODevice::ReadOnly))
+        if (canonical.isEmpty() || !os::openRegularFile(f))
             throw ReportError(S("The report file %1 cannot be read").arg(QDir::toNativeSeparators(path)));
         if (m_open.contains(canonical))
             throw ReportError(S("The report file %1 includes itself").arg(QFileInfo(path).fileName()));
@@ -87,7 +101,7 @@ public:
             } else if (statement == QLatin1String("include")) {
                 if (rest.size() != 1 || !rest[0].key.isEmpty())
                     fail(place, S("include names one file: include \"file\""));
-                readFile(QDir(folder).filePath(rest[0].value));
+                include(place, folder, rest[0].value);
             } else if (statement == QLatin1String("query")) {
                 if (rest.size() != 1 || !rest[0].key.isEmpty() || rest[0].quoted)
                     fail(place, S("a query has a name: query NAME"));
@@ -130,6 +144,27 @@ public:
     }
 
 private:
+    // An included file must lie inside a root, as its name reads and where
+    // its links lead, so a form cannot read (and show in a message) a file
+    // from elsewhere. Nothing of a refused file is read.
+    void include(const SourcePlace& place, const QString& folder, const QString& name)
+    {
+        const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!inside(path) || (!canonical.isEmpty() && !inside(canonical)))
+            fail(place,
+                 S("include \"%1\" is refused: a form may only include files of its forms folder (%2)")
+                     .arg(name, QDir::toNativeSeparators(m_roots.value(0))));
+        readFile(path);
+    }
+    bool inside(const QString& path) const
+    {
+        for (const QString& root : m_roots)
+            if (path == root || path.startsWith(root.endsWith(u'/') ? root : root + u'/'))
+                return true;
+        return false;
+    }
+
     [[noreturn]] static void fail(const SourcePlace& place, const QString& what)
     {
         throw ReportError(S("%1: %2").arg(place.describe(), what));
@@ -523,6 +558,7 @@ private:
 
     Definition& m_def;
     QSet<QString> m_open;
+    QStringList m_roots; // where included files may come from
 };
 
 void check(const Definition& def)
@@ -546,22 +582,23 @@ void check(const Definition& def)
 
 } // namespace
 
-Definition readDefinition(const QString& path)
+Definition readDefinition(const QString& path, const QStringList& includeRoots)
 {
     Definition def;
     def.file = path;
     def.folder = QFileInfo(path).absolutePath();
-    Reader(def).readFile(path);
+    Reader(def, includeRoots.isEmpty() ? QStringList{def.folder} : includeRoots).readFile(path);
     check(def);
     return def;
 }
 
-Definition parseDefinition(const QString& text, const QString& folder, const QString& fileName)
+Definition parseDefinition(const QString& text, const QString& folder, const QString& fileName,
+                           const QStringList& includeRoots)
 {
     Definition def;
     def.file = fileName;
     def.folder = folder;
-    Reader(def).readText(text, folder, fileName);
+    Reader(def, includeRoots.isEmpty() ? QStringList{folder} : includeRoots).readText(text, folder, fileName);
     check(def);
     return def;
 }

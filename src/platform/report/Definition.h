@@ -112,9 +112,12 @@ struct Definition {
 };
 
 // Reads a definition file and the files it includes. Throws ReportError naming
-// the file and line of what cannot be read.
-Definition readDefinition(const QString& path);
+// the file and line of what cannot be read. Included files must lie in one of
+// `includeRoots` (at any depth; without roots, the definition's own folder):
+// an include reaching outside is refused without reading it.
+Definition readDefinition(const QString& path, const QStringList& includeRoots = {});
 // The same for a text; `folder` is where included files and images are found.
-Definition parseDefinition(const QString& text, const QString& folder, const QString& fileName = {});
+Definition parseDefinition(const QString& text, const QString& folder, const QString& fileName = {},
+                           const QStringList& includeRoots = {});
 
 } // namespace meridox::report

@@ -1,6 +1,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/Value.h"
 #include "platform/report/Barcode.h"
 #include "platform/report/ReportText.h"
@@ -678,9 +679,9 @@ private:
 Report::Report() : m_definition(std::make_shared<Definition>()) {}
 Report::~Report() = default;
 
-void Report::load(const QString& path)
+void Report::load(const QString& path, const QStringList& includeRoots)
 {
-    m_definition = std::make_shared<const Definition>(readDefinition(path));
+    m_definition = std::make_shared<const Definition>(readDefinition(path, includeRoots));
 }
 
 void Report::setDefinition(Definition definition)
@@ -729,9 +730,14 @@ PreparedReport Report::prepare() const
     Run run(m_variables, def.variables, m_userFunction, m_now.isValid() ? m_now : QDateTime::currentDateTime());
     for (const auto& [name, table] : m_tables)
         run.addTable(name, table);
+    // A form only reads, whatever its queries say: they run in one transaction
+    // in which the engine itself refuses any change, rolled back at the end.
+    std::optional<db::ReadOnlyTransaction> reading;
     for (const QueryDef& q : def.queries) {
         if (!m_database)
             throw ReportError(S("%1: the report has no database for query %2").arg(q.place.describe(), q.name));
+        if (!reading)
+            reading.emplace(*m_database);
         db::Query query(*m_database, q.sql);
         for (const QString& p : query.paramNames()) {
             try {
@@ -740,9 +746,14 @@ PreparedReport Report::prepare() const
                 throw ReportError(S("%1: query %2: %3").arg(q.place.describe(), q.name, e.message()));
             }
         }
-        query.open();
+        try {
+            query.open();
+        } catch (const db::WriteRefusedError& e) {
+            throw db::WriteRefusedError(S("%1: query %2: %3").arg(q.place.describe(), q.name, e.message()));
+        }
         run.addTable(q.name, DataTable::fromQuery(query));
     }
+    reading.reset();
     PreparedReport out;
     out.m_definition = m_definition;
     out.m_fonts = std::make_shared<FontCache>();

@@ -119,8 +119,9 @@ public:
     Report();
     ~Report();
 
-    // Reads the definition file; throws ReportError.
-    void load(const QString& path);
+    // Reads the definition file, its includes only from `includeRoots` (see
+    // readDefinition); throws ReportError.
+    void load(const QString& path, const QStringList& includeRoots = {});
     void setDefinition(Definition definition);
     const Definition& definition() const { return *m_definition; }
     // Forgets the definition, the variables and the tables.

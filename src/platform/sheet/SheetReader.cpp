@@ -1,5 +1,7 @@
 #include "platform/sheet/SheetParts.h"
 
+#include "platform/os/Files.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +19,7 @@ QString reason(SheetFault fault)
     switch (fault) {
     case SheetFault::Missing: return QStringLiteral("ไม่พบไฟล์");
     case SheetFault::Unreadable: return QStringLiteral("เปิดไฟล์ไม่ได้ ไฟล์อาจถูกใช้งานอยู่หรือไม่มีสิทธิ์อ่าน");
+    case SheetFault::NotRegularFile: return os::notRegularFileReason();
     case SheetFault::NotSpreadsheet: return QStringLiteral("ไฟล์นี้ไม่ใช่ไฟล์ตารางข้อมูลที่อ่านได้ (.xlsx .xlsm .xls .csv .txt)");
     case SheetFault::Damaged: return QStringLiteral("ไฟล์เสียหายหรือไม่สมบูรณ์");
     case SheetFault::Encrypted: return QStringLiteral("ไฟล์ถูกป้องกันด้วยรหัสผ่าน กรุณาเอารหัสผ่านออกแล้วบันทึกไฟล์ใหม่");
@@ -244,10 +247,13 @@ QString cellText(const QVariant& cell)
 Table readFirstSheet(const QString& path, const Progress& progress)
 {
     const QFileInfo info(path);
-    if (!info.exists())
-        fail(SheetFault::Missing, path);
+    switch (os::fileKind(path)) {
+    case os::FileKind::Missing: fail(SheetFault::Missing, path);
+    case os::FileKind::Regular: break;
+    default: fail(SheetFault::NotRegularFile, path);
+    }
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    if (!os::openRegularFile(file))
         fail(SheetFault::Unreadable, path);
     if (file.size() == 0)
         fail(SheetFault::Empty, path);

@@ -13,7 +13,8 @@ namespace meridox::sheet {
 // Why a file could not be read.
 enum class SheetFault {
     Missing,        // no such file
-    Unreadable,     // the file is there but cannot be opened (rights, a folder, in use)
+    Unreadable,     // the file is there but cannot be opened (rights, in use)
+    NotRegularFile, // a folder, a named pipe or a device: refused without opening it
     NotSpreadsheet, // neither a workbook nor delimited text
     Damaged,        // a workbook cut short or broken inside
     Encrypted,      // protected by a password

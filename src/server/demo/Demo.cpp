@@ -1281,7 +1281,13 @@ private:
 
 void analyse(Database& db, const std::vector<schema::UpgradeScript>& scripts)
 {
-    executeKeepingStamp(db, scripts, S("ANALYZE"));
+    QStringList tables;
+    Query catalogue(db, db.dialect().catalogueSql());
+    for (catalogue.open(); !catalogue.eof(); catalogue.next())
+        if (catalogue.field(S("Kind")).asString() == QLatin1String("T"))
+            tables << catalogue.field(S("TableName")).asString();
+    for (const QString& statement : db.dialect().analyseStatements(tables))
+        executeKeepingStamp(db, scripts, statement);
 }
 
 void createLargeCompany(const db::ServerName& server, int products, int vendors, int warehouses, QDate today)

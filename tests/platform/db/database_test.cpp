@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace meridox;
 using namespace meridox::db;
@@ -126,6 +127,88 @@ TEST_P(DatabaseTest, RollbackLeavesNothingAndInnerScopesJoin)
         EXPECT_THROW(t.commit(), DatabaseError);
     }
     EXPECT_EQ(count(QStringLiteral("Item")), 1);
+}
+
+// Statements a printed form may hold, run where only reading is allowed: the
+// engine refuses every change (a write hidden in a CTE or behind RETURNING,
+// a statement lifting the refusal before the next one writes), nothing
+// changes, and the connection writes again once the scope is left.
+TEST_P(DatabaseTest, AReadOnlyTransactionRefusesEveryChangeAndEndsAbleToWrite)
+{
+    insertItem(QStringLiteral("A1"), 5.0);
+    const auto rows = [&] {
+        return Query(db(), QStringLiteral("SELECT Code || '=' || CAST(Price AS TEXT) AS R FROM Item ORDER BY Id"))
+            .open()
+            .field(QStringLiteral("R"))
+            .asString();
+    };
+    const QString before = rows();
+    const struct {
+        const char* sql;
+        bool refusedAsAWrite; // else refused by the engine in other words
+    } writes[] = {
+        {"UPDATE Item SET Price = 0 WHERE Code = 'A1' RETURNING Code", true},
+        {"UPDATE Item SET Price = 0", true},
+        {"DELETE FROM Item", true},
+        {"INSERT INTO Item (Code, Price) VALUES ('B1', 1)", true},
+        {"WITH x AS (SELECT Id FROM Item) DELETE FROM Item WHERE Id IN (SELECT Id FROM x)", true},
+        // A write inside the WITH: PostgreSQL refuses it as a write, SQLite cannot read it.
+        {"WITH gone AS (DELETE FROM Item RETURNING Id) SELECT COUNT(*) AS N FROM gone", false},
+        {"CREATE TABLE Other (Id INTEGER)", false}, // PostgreSQL cannot even prepare it
+        {"COMMIT", false},
+        {"PRAGMA query_only = OFF", false},
+        {"SET TRANSACTION READ WRITE", false},
+    };
+    for (const auto& w : writes) {
+        // One scope per statement, and an UPDATE after it in the same scope:
+        // whatever the first did, the second is refused too.
+        QString first, second;
+        {
+            ReadOnlyTransaction reading(db());
+            first = errorOf([&] { Query(db(), QString::fromUtf8(w.sql)).open(); });
+            try {
+                Query(db(), QStringLiteral("UPDATE Item SET Price = 7")).exec();
+                second = QStringLiteral("(no error)");
+            } catch (const WriteRefusedError& e) {
+                second = e.message();
+            } catch (const DatabaseError& e) {
+                // The transaction may already be failed (PostgreSQL), which refuses everything.
+                second = e.message();
+            }
+        }
+        EXPECT_NE(first, QStringLiteral("(no error)")) << w.sql;
+        EXPECT_NE(second, QStringLiteral("(no error)")) << w.sql;
+        if (w.refusedAsAWrite)
+            EXPECT_TRUE(first.startsWith(writeRefusedMessage())) << w.sql << ": " << first.toStdString();
+        EXPECT_EQ(rows(), before) << w.sql;
+    }
+    // Reading works, parameters bound; the refusal is its own kind of error.
+    {
+        ReadOnlyTransaction reading(db());
+        EXPECT_EQ(Query(db(), QStringLiteral("SELECT Code FROM Item WHERE Price = :P"))
+                      .bind(QStringLiteral("P"), 5.0)
+                      .open()
+                      .field(QStringLiteral("Code"))
+                      .asString(),
+                  QStringLiteral("A1"));
+        EXPECT_THROW(Query(db(), QStringLiteral("DELETE FROM Item")).exec(), WriteRefusedError);
+    }
+    // Left able to write, in and out of a transaction.
+    insertItem(QStringLiteral("A2"));
+    {
+        Transaction t(db());
+        insertItem(QStringLiteral("A3"));
+        t.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("Item")), 3);
+    // It cannot lend its refusal to a transaction that writes.
+    {
+        Transaction t(db());
+        EXPECT_THROW(ReadOnlyTransaction reading(db()), DatabaseError);
+        insertItem(QStringLiteral("A4"));
+        t.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("Item")), 4);
 }
 
 TEST_P(DatabaseTest, CachedUpdatesStayPendingAfterAFailedApplyAndApplyOnRetry)
@@ -369,6 +452,39 @@ TEST(BadDatabases, AFileThatIsNotADatabaseIsNamedWithItsFile)
         EXPECT_TRUE(message.contains(file(c.database))) << message.toStdString();
         EXPECT_FALSE(Database::isOpen(QStringLiteral("bad")));
     }
+}
+
+// A new company's data are its owner's alone: the folders made for it, its
+// file, and the files the engine makes beside it (-wal, -shm), whatever the
+// process's umask lets others read.
+TEST(NewDatabases, TheFoldersAndFilesMadeAreTheOwnersOnly)
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("srv/data"));
+    const mode_t previous = ::umask(022);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const ServerName server = ServerName::parse(folder);
+    Database::create(server, QStringLiteral("OWN"));
+    {
+        Database& d = Database::open(QStringLiteral("own"), server, QStringLiteral("OWN"));
+        d.execute(QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY)"));
+        d.execute(QStringLiteral("INSERT INTO T (Id) VALUES (1)"));
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        const QString file = QDir(folder).filePath(QStringLiteral("OWN.db"));
+        EXPECT_EQ(mode(QDir(dir.path()).filePath(QStringLiteral("srv"))), 0700);
+        EXPECT_EQ(mode(folder), 0700);
+        for (const QString& f : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+            EXPECT_EQ(mode(f), 0600) << f.toStdString();
+        Database::close(QStringLiteral("own"));
+    }
+    // A folder that was there keeps its permissions.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &st), 0);
+    EXPECT_EQ(int(st.st_mode & 0777), 0755);
+    ::umask(previous);
 }
 
 // A server that accepts the connection and never answers: given up on within

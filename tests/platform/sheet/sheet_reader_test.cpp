@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTime>
 #include <cstdio>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace meridox::sheet;
@@ -292,7 +293,7 @@ TEST(SheetReader, RefusesWhatItCannotReadNamingTheFile)
 
     const QList<std::pair<QString, SheetFault>> cases = {
         {files.path("missing.xlsx"), SheetFault::Missing},
-        {files.path(""), SheetFault::Unreadable}, // a folder
+        {files.path(""), SheetFault::NotRegularFile}, // a folder
         {files.write("empty.xlsx", ""), SheetFault::Empty},
         {files.write("empty.csv", ""), SheetFault::Empty},
         {files.writePackage("nosheets.xlsx", noSheets), SheetFault::Empty},
@@ -312,6 +313,28 @@ TEST(SheetReader, RefusesWhatItCannotReadNamingTheFile)
     };
     for (const auto& [path, fault] : cases)
         EXPECT_EQ(faultOf(path), fault) << path.toStdString();
+}
+
+// A named pipe would hold the program in open until something writes to it,
+// and a device never ends: both are refused at once, as a folder is, without
+// being opened.
+TEST(SheetReader, APipeOrADeviceIsRefusedAtOnce)
+{
+    SheetFiles files;
+    const QString fifo = files.path("lines.csv");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(faultOf(path), SheetFault::NotRegularFile) << path.toStdString();
+        EXPECT_LT(t.elapsed(), 1000) << path.toStdString();
+    }
+    try {
+        readFirstSheet(fifo);
+    } catch (const SheetError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("ไม่สามารถอ่านไฟล์ %1 ได้\nไม่ใช่ไฟล์ข้อมูล").arg(fifo)))
+            << e.message().toStdString();
+    }
 }
 
 TEST(SheetReader, RefusesWhatWouldUnpackBeyondItsBounds)
