@@ -195,7 +195,7 @@ TEST_P(ListRacingWindow, AListsActMakesTheOpenWindowsSaveAndDeleteStale)
         ASSERT_TRUE(a.actions().save);
         a.header().setField(QStringLiteral("Remark"), QStringLiteral("แก้โดยผู้ใช้ A"));
 
-        document::TickList b(company(), c.spec);
+        document::TickList b(TDM::instance().database(), c.spec);
         b.open(c.sql, c.params);
         for (int r = 0; r < b.rows().recordCount(); ++r)
             b.setTicked(r, b.rows().field(r, c.spec.numberField).asString() == no);

@@ -361,7 +361,7 @@ protected:
         if (typed.isEmpty() || edit->isReadOnly())
             return false;
         for (QChar c : typed) {
-            if (!c.isPrint() && !c.isSpace())
+            if (!c.isPrint())
                 return false; // a control key: Backspace, Enter, Esc, Tab ...
         }
         bool spoils = false;

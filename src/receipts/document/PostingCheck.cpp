@@ -249,7 +249,7 @@ void checkLines(db::Database& db, std::vector<PostingDifference>& out)
         q.open();
         for (int r = 0; r < q.recordCount(); ++r) {
             const auto shown = [&](const char* col) {
-                const db::Value v = q.field(r, S(col));
+                const db::Value v = q.field(r, QString::fromLatin1(col));
                 return v.isNull() ? S("NULL") : figure(v.asFloat());
             };
             out.push_back(

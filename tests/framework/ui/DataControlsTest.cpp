@@ -9,6 +9,7 @@
 #include "support/TestServer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -265,7 +266,8 @@ TEST_P(DataControlsTest, AKeyThatIsNoDigitKeepsTheDate)
         focus(date);
         date->selectAll();
         m_dialogs->clear();
-        QTest::keyClicks(date, QString::fromUtf8(key));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(key));
+        QApplication::sendEvent(date, &press);
         QApplication::processEvents();
         EXPECT_EQ(date->text(), QStringLiteral("01/12/2026"));
         EXPECT_EQ(m_dialogs->informations, QStringList{ui::refusalText(QString::fromUtf8(key), FieldKind::Date)});
