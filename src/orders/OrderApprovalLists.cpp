@@ -18,8 +18,9 @@ document::TickListSpec approvalList()
     s.name = QStringLiteral("QPohd");
     s.tickField = QStringLiteral("approved");
     s.numberField = QStringLiteral("pono");
-    s.guardedSql = QStringLiteral("UPDATE PoHd SET Approved = 'Y', UserCodeApproved = :UserCode WHERE Id = :Id "
-                                  "AND COALESCE(Approved, 'N') = 'N' AND COALESCE(DelFlag, 'N') <> 'Y'");
+    s.guardedSql = QStringLiteral("UPDATE PoHd SET Approved = 'Y', UserCodeApproved = :UserCode, %1 WHERE Id = :Id "
+                                  "AND COALESCE(Approved, 'N') = 'N' AND COALESCE(DelFlag, 'N') <> 'Y'")
+                       .arg(document::movedVersion());
     s.auditAction = 2;
     s.auditSuffix = QStringLiteral(" Approved");
     return s;
@@ -42,9 +43,11 @@ document::TickListSpec approvalClearingList()
     s.tickField = QStringLiteral("Selected");
     s.numberField = QStringLiteral("pono");
     // Still approved, open, and received against by no one since the list was read.
-    s.guardedSql = QStringLiteral("UPDATE PoHd SET Approved = 'N', CheckPrice = 'N', CheckShipCost = 'N', CheckIn = 'N', "
-                                  "UserCodeApproved = NULL WHERE Id = :Id AND PoNo = :PoNo AND Approved = 'Y' "
-                                  "AND COALESCE(Clear, 'N') = 'N' AND COALESCE(DelFlag, 'N') <> 'Y' AND ")
+    s.guardedSql = QStringLiteral(
+                       "UPDATE PoHd SET Approved = 'N', CheckPrice = 'N', CheckShipCost = 'N', CheckIn = 'N', "
+                       "UserCodeApproved = NULL, %1 WHERE Id = :Id AND PoNo = :PoNo AND Approved = 'Y' "
+                       "AND COALESCE(Clear, 'N') = 'N' AND COALESCE(DelFlag, 'N') <> 'Y' AND ")
+                       .arg(document::movedVersion())
         + QString::fromLatin1(kNotReceived).arg(QStringLiteral("PoHd"));
     s.auditAction = 2;
     s.auditSuffix = QStringLiteral("ยกเลิก Approved");

@@ -8,9 +8,12 @@ document::TickListSpec approvalList()
     s.name = QStringLiteral("QPohd");
     s.tickField = QStringLiteral("Approved");
     s.numberField = QStringLiteral("PoRQNo");
-    // Still unapproved and live: what the approver saw.
-    s.guardedSql = QStringLiteral("UPDATE PoRQHd SET Approved = 'Y' WHERE Id = :Id AND COALESCE(Approved, 'N') = 'N' "
-                                  "AND COALESCE(DelFlag, 'N') <> 'Y'");
+    // Still unapproved and live: what the approver saw. The version moves, so
+    // a window holding the requisition cannot save its header back unapproved.
+    s.guardedSql = QStringLiteral(
+                       "UPDATE PoRQHd SET Approved = 'Y', %1 WHERE Id = :Id AND COALESCE(Approved, 'N') = 'N' "
+                       "AND COALESCE(DelFlag, 'N') <> 'Y'")
+                       .arg(document::movedVersion());
     // The lines too, as in the requisition's own window, so it can be ordered.
     s.followingSql = {QStringLiteral("UPDATE PoRQDt SET Approved = 'Y' WHERE PoRQHd = :Id")};
     s.auditAction = 2;
@@ -34,8 +37,9 @@ document::TickListSpec clearingList()
     s.name = QStringLiteral("QPoRqHd");
     s.tickField = QStringLiteral("ClearTemp");
     s.numberField = QStringLiteral("PoRqNo");
-    s.guardedSql = QStringLiteral("UPDATE PoRQHd SET Clear = 'Y' WHERE Id = :Id AND COALESCE(Clear, 'N') <> 'Y' "
-                                  "AND COALESCE(DelFlag, 'N') <> 'Y'");
+    s.guardedSql = QStringLiteral("UPDATE PoRQHd SET Clear = 'Y', %1 WHERE Id = :Id AND COALESCE(Clear, 'N') <> 'Y' "
+                                  "AND COALESCE(DelFlag, 'N') <> 'Y'")
+                       .arg(document::movedVersion());
     s.followingSql = {QStringLiteral("UPDATE PoRQDt SET Clear = 'Y', ClearRemark = 'Clear Data' WHERE PoRQHd = :Id")};
     s.auditAction = 17;
     return s;

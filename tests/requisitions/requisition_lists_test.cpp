@@ -5,6 +5,7 @@
 #include "data/U_DM.h"
 #include "framework/Fr_TickList.h"
 #include "framework/WindowRegistry.h"
+#include "requisitions/RequisitionFixture.h"
 #include "requisitions/RequisitionLists.h"
 #include "requisitions/RequisitionWindows.h"
 #include "server/demo/Demo.h"
@@ -234,3 +235,62 @@ TEST_P(RequisitionLists, AFailureWritesNothingAndKeepsTheTicks)
 }
 
 MERIDOX_ON_ENGINES(RequisitionLists);
+
+namespace {
+
+// A requisition open in user A's window while user B acts on it in a list.
+class ListRacingWindow : public RequisitionTest {};
+
+} // namespace
+
+// B's approval or clearing moves the requisition's version: A's later save
+// or delete, which would write the header back as A read it (unapproved,
+// not cleared) beside lines B changed, is refused as stale.
+TEST_P(ListRacingWindow, AListsActMakesTheOpenWindowsSaveAndDeleteStale)
+{
+    setConfig(QStringLiteral("PORQ_Approved = 'N', PORQ_ApprovedDT = 'Y'"));
+    const QString no = storedRequisition();
+    const QDate date = scalar(QStringLiteral("SELECT PoRQDate FROM PoRQHd WHERE PoRQNo = '%1'").arg(no)).asDate();
+    struct Case {
+        const char* list;
+        document::TickListSpec spec;
+        QString sql;
+        QVariantHash params;
+        const char* flag;
+    } cases[] = {
+        {"clearing", requisitions::clearingList(), {}, {}, "Clear"},
+        {"approval", requisitions::approvalList(), requisitions::approvalListSql(true), {}, "Approved"},
+    };
+    cases[0].sql = requisitions::clearingListSql({date, date, no, no, true}, cases[0].params);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        sql(QStringLiteral("UPDATE PoRQHd SET Approved = 'N', Clear = 'N'"));
+        sql(QStringLiteral("UPDATE PoRQDt SET Approved = 'N', Clear = 'N'"));
+        requisitions::PurchaseRequisition a(TDM::instance().database());
+        ASSERT_TRUE(a.load(no));
+        ASSERT_TRUE(a.actions().save);
+        a.header().setField(QStringLiteral("Remark"), QStringLiteral("แก้โดยผู้ใช้ A"));
+
+        document::TickList b(TDM::instance().database(), c.spec);
+        b.open(c.sql, c.params);
+        for (int r = 0; r < b.rows().recordCount(); ++r)
+            b.setTicked(r, b.rows().field(r, c.spec.numberField).asString() == no);
+        const document::TickResult done = b.apply();
+        ASSERT_EQ(done.outcome, document::Result::Done) << done.error.toStdString();
+        ASSERT_EQ(done.written, 1);
+
+        const document::Result saved = a.save();
+        EXPECT_EQ(saved.outcome, document::Result::Refused);
+        EXPECT_EQ(saved.refusal.message, document::kStaleDocumentMessage);
+        const document::Result deleted = a.remove();
+        EXPECT_EQ(deleted.outcome, document::Result::Refused);
+        EXPECT_EQ(deleted.refusal.message, document::kStaleDocumentMessage);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM PoRQHd").arg(QLatin1String(c.flag))).asString(),
+                  QStringLiteral("Y"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT DelFlag FROM PoRQHd")).asString(), QStringLiteral("N"));
+        EXPECT_TRUE(scalar(QStringLiteral("SELECT Remark FROM PoRQHd")).isNull()
+                    || scalar(QStringLiteral("SELECT Remark FROM PoRQHd")).asString() != QStringLiteral("แก้โดยผู้ใช้ A"));
+    }
+}
+
+MERIDOX_ON_ENGINES(ListRacingWindow);

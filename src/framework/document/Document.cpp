@@ -243,8 +243,9 @@ void Document::recheck(WriteContext& ctx, bool forDelete)
     // Takes the row (PostgreSQL: its lock until the commit) and proves that
     // nobody saved this document since it was opened: a second user's save or
     // delete finds the version moved on and is refused.
-    const int touched = Query(m_db, S("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE Id = :Id AND COALESCE(%2, 0) = :Version")
-                                        .arg(c.headerTable, c.version))
+    const int touched = Query(m_db,
+                              S("UPDATE %1 SET %2 WHERE Id = :Id AND COALESCE(%3, 0) = :Version")
+                                  .arg(c.headerTable, movedVersion(c.version), c.version))
                             .bind(S("Id"), m_state.id)
                             .bind(S("Version"), m_state.version)
                             .exec();

@@ -62,6 +62,15 @@ struct DocumentColumns {
     QStringList stateColumns{QStringLiteral("DelFlag"), QStringLiteral("Posted")};
 };
 
+// What a write to a document's header from outside its window (a list's
+// approval or clearing, another document's effect) adds to its SET list: the
+// version moves on, so the window holding the document refuses its later
+// save or delete as stale instead of writing back what it read before.
+inline QString movedVersion(const QString& column = QStringLiteral("RowVersion"))
+{
+    return QStringLiteral("%1 = COALESCE(%1, 0) + 1").arg(column);
+}
+
 // An extra data set of the document (a delivery row, serial rows, ...),
 // written after the lines with its link column set to the header id.
 struct ExtraSet {

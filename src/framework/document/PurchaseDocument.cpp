@@ -133,4 +133,10 @@ void PurchaseDocument::assignWarehouse(int row, const QString& code)
     }
 }
 
+bool quantityMissing(const db::DataSet& lines, int row)
+{
+    const db::Value q = lines.field(row, QStringLiteral("Quantity"));
+    return q.isNull() || q.asFloat() <= 0;
+}
+
 } // namespace meridox::document

@@ -12,6 +12,11 @@
 
 namespace meridox::document {
 
+// Whether a line with a product lacks its quantity (none, 0 or below): such a
+// line is incomplete at save in every purchase document, since its amount
+// would be empty.
+bool quantityMissing(const db::DataSet& lines, int row);
+
 class PurchaseDocument : public Document {
 public:
     using Document::Document;

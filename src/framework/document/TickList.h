@@ -7,7 +7,9 @@
 // condition under which the row may still be changed (still unapproved, not
 // deleted, not received ...): when it changes nothing, someone else got there
 // first since the list was read, and the row is skipped and counted, never
-// overwritten. A failure rolls everything back and keeps the ticks.
+// overwritten. It also moves the document's version (movedVersion), so a
+// window holding the document refuses its later save as stale. A failure
+// rolls everything back and keeps the ticks.
 #include "framework/document/Document.h"
 #include "platform/db/DataSet.h"
 
@@ -21,7 +23,8 @@ struct TickListSpec {
     QString idField = QStringLiteral("Id");
     QString numberField;     // the document number, for the audit row
     // Run for each ticked row with its fields as parameters (:Id, :PoNo ...)
-    // and :UserCode; the first statement is the guarded one.
+    // and :UserCode; the first statement is the guarded one, and moves the
+    // header's version.
     QString guardedSql;
     QStringList followingSql;
     int auditAction = 2;

@@ -6,6 +6,7 @@
 #include "data/U_DM.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/SubWindows.h"
 
 #include <QApplication>
@@ -289,7 +290,7 @@ QWidget* TFrSearch::makeField(const SearchField& f)
     case SearchField::Check: w = new QCheckBox(f.caption, PnHeader); break;
     case SearchField::Date: {
         auto* e = new QLineEdit(PnHeader);
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
+        ui::setDateMask(e);
         w = e;
         break;
     }
@@ -329,8 +330,9 @@ QVariant TFrSearch::fieldValue(const QString& name) const
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (e->inputMask().isEmpty())
             return e->text().trimmed();
-        const QDate d = QDate::fromString(e->text(), QStringLiteral("dd/MM/yyyy"));
-        return d.isValid() ? QVariant(d) : QVariant();
+        // The same dates as the edits take (a Buddhist-era year too); none when not a date.
+        const std::optional<QVariant> d = ui::parseFieldText(e->text(), ui::FieldKind::Date);
+        return d ? *d : QVariant();
     }
     return {};
 }

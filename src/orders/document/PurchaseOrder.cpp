@@ -1093,7 +1093,7 @@ std::optional<Refusal> PurchaseOrder::checkComplete()
                 failed = projectMissing = true;
             else if (lockProject && ln.field(r, S("ProjectItemHd")).asInteger() <= 0)
                 failed = jobMissing = true;
-            else if (ln.field(r, S("ProductUnits")).asInteger() <= 0)
+            else if (ln.field(r, S("ProductUnits")).asInteger() <= 0 || document::quantityMissing(ln, r))
                 failed = true;
             else
                 ++counted;
@@ -1229,12 +1229,13 @@ void PurchaseOrder::clearRequisitions(document::WriteContext& ctx)
         for (int r = 0; r < h.recordCount(); ++r)
             headers.insert(h.field(r, S("PoRQHd")).asInteger());
     }
-    // Each requisition once, after all its lines.
+    // Each requisition once, after all its lines; its version moves, so a
+    // window holding it refuses its later save as stale.
     if (!headers.isEmpty())
         Query(database(),
               S("UPDATE PoRQHd SET Clear = CASE WHEN EXISTS (SELECT 1 FROM PoRQDt l WHERE l.PoRQHd = PoRQHd.Id "
-                "AND COALESCE(l.Clear, 'N') <> 'Y') THEN 'N' ELSE 'Y' END WHERE Id IN (%1)")
-                  .arg(idList(QList<qint64>(headers.begin(), headers.end()))))
+                "AND COALESCE(l.Clear, 'N') <> 'Y') THEN 'N' ELSE 'Y' END, %1 WHERE Id IN (%2)")
+                  .arg(document::movedVersion(), idList(QList<qint64>(headers.begin(), headers.end()))))
             .exec();
 }
 

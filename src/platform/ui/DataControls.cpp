@@ -3,6 +3,8 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QFocusEvent>
 #include <QTimer>
 
@@ -196,7 +198,7 @@ bool DbEdit::write()
 
 void DbEdit::refuse(bool later)
 {
-    const QString message = refusalText(text(), kind());
+    const QString message = refusalText(text(), kind(), accessibleName().isEmpty() ? m_field : accessibleName());
     // Taken back at once, so the control the user was going to is never entered.
     setFocus(Qt::OtherFocusReason);
     selectAll();
@@ -357,9 +359,52 @@ void DbComboBox::load()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The mask drops a key that is no digit only after it has erased the selected
+// date, which then would be stored as blank; such a key is refused before the
+// mask sees it, and the date stays as it was.
+class DateKeyGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* edit = static_cast<QLineEdit*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : key->text();
+        if (typed.isEmpty() || edit->isReadOnly())
+            return false;
+        for (QChar c : typed) {
+            if (!c.isPrint())
+                return false; // a control key: Backspace, Enter, Esc, Tab ...
+        }
+        bool spoils = false;
+        for (QChar c : typed)
+            if (!(c >= u'0' && c <= u'9') && !(c == u'/' && !edit->hasSelectedText()))
+                spoils = true;
+        if (!spoils)
+            return false;
+        const QString message = refusalText(typed, FieldKind::Date);
+        QTimer::singleShot(0, qApp, [message] { Dialogs::instance().information(message); });
+        return true;
+    }
+};
+
+} // namespace
+
+void setDateMask(QLineEdit* edit)
+{
+    edit->setInputMask(QStringLiteral("99/99/9999;_"));
+    edit->installEventFilter(new DateKeyGuard(edit));
+}
+
 DbDateEdit::DbDateEdit(DataSource* source, const QString& field, QWidget* parent) : DbEdit(source, field, parent)
 {
-    setInputMask(QStringLiteral("99/99/9999;_"));
+    setDateMask(this);
     setKind(FieldKind::Date);
 }
 

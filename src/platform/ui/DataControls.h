@@ -164,6 +164,12 @@ private:
     bool m_loading = false;
 };
 
+// The "dd/mm/yyyy" mask of every date editor (date edits, grid date cells).
+// A key that is no digit, or "/" over a selection, is refused with
+// "วันที่ ไม่ถูกต้อง !!" and the date stays: the mask alone would erase the
+// selected date and then drop the key.
+void setDateMask(QLineEdit* edit);
+
 // A date edit: "dd/mm/yyyy" in a mask; an empty date stores NULL, an
 // impossible one (31/02/2026) is refused like any text that is not a date.
 class DbDateEdit : public DbEdit {

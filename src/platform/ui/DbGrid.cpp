@@ -784,7 +784,11 @@ bool DbGrid::acceptEditor(bool later)
     QWidget* editor = openEditor();
     if (!editor || editorValue(editor))
         return true;
-    refuse(editor, refusalText(editorText(editor), cellKind(currentIndex().column())), later);
+    const GridColumn& col = m_columns[currentIndex().column()];
+    refuse(
+        editor,
+        refusalText(editorText(editor), cellKind(currentIndex().column()), col.title.isEmpty() ? col.field : col.title),
+        later);
     return false;
 }
 
@@ -1024,7 +1028,7 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     }
     case GridColumn::Date: {
         auto* e = new QLineEdit(parent);
-        e->setInputMask(QStringLiteral("99/99/9999;_"));
+        setDateMask(e);
         e->setFrame(false);
         editor = e;
         break;

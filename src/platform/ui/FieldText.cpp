@@ -4,6 +4,7 @@
 #include "platform/text/NumberFormat.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace meridox::ui {
@@ -15,23 +16,55 @@ const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 // Integers beyond this no longer survive the trip through a double.
 constexpr double MaxWholeNumber = 9007199254740992.0;  // 2^53
 
+bool isDate(FieldKind kind)
+{
+    return kind == FieldKind::Date || kind == FieldKind::DateTime;
+}
+
 bool isBlank(const QString& text, FieldKind kind)
 {
-    // A date edit's mask leaves its separators in an empty field.
+    // A date edit's mask leaves its separators and blanks in an empty field;
+    // elsewhere "_" is text like any other.
     for (QChar c : text) {
-        if (c.isSpace() || c == u'_')
+        if (c.isSpace())
             continue;
-        if ((kind == FieldKind::Date || kind == FieldKind::DateTime) && (c == u'/' || c == u':'))
+        if (isDate(kind) && (c == u'/' || c == u':' || c == u'_'))
             continue;
         return false;
     }
     return true;
 }
 
+// The years a date may have: the Christian era from 1900 to 2200, or the
+// Buddhist era (543 years ahead) from 2400 to 2700, as Thai clerks often type.
+constexpr int FirstYear = 1900, LastYear = 2200, FirstBuddhistYear = 2400, LastBuddhistYear = 2700, BuddhistEra = 543;
+
+struct TypedDate {
+    int day = 0, month = 0, year = 0;
+    bool shaped = false; // d/m/yyyy: digits where digits belong
+};
+
+TypedDate readDate(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), true};
+}
+
+bool yearTaken(int year)
+{
+    return (year >= FirstYear && year <= LastYear) || (year >= FirstBuddhistYear && year <= LastBuddhistYear);
+}
+
 QDate parseDate(const QString& text)
 {
-    const QDate d = QDate::fromString(text, DateFormat);
-    return d.isValid() ? d : QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    const TypedDate t = readDate(text);
+    if (!t.shaped || !yearTaken(t.year))
+        return {};
+    const int year = t.year >= FirstBuddhistYear ? t.year - BuddhistEra : t.year;
+    return QDate(year, t.month, t.day); // invalid for 31/02 and the like
 }
 
 } // namespace
@@ -58,53 +91,6 @@ FieldKind fieldKindOf(QMetaType::Type type)
     }
 }
 
-std::optional<double> parseNumber(const QString& typed)
-{
-    const QString t = typed.trimmed();
-    int i = 0;
-    const int n = t.size();
-    QString clean;
-    clean.reserve(n);
-    if (i < n && (t[i] == u'-' || t[i] == u'+'))
-        clean += t[i++];
-    // The whole part: digits, with "," only between groups of three.
-    int digits = 0, group = 0;
-    bool grouped = false;
-    for (; i < n && t[i] != u'.'; ++i) {
-        const QChar c = t[i];
-        if (c >= u'0' && c <= u'9') {
-            clean += c;
-            ++digits;
-            ++group;
-        } else if (c == u',') {
-            if (group == 0 || group > 3 || (grouped && group != 3))
-                return std::nullopt;
-            grouped = true;
-            group = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (grouped && group != 3)
-        return std::nullopt;
-    if (i < n) {  // the decimal point and the decimals
-        clean += u'.';
-        for (++i; i < n; ++i) {
-            if (t[i] < u'0' || t[i] > u'9')
-                return std::nullopt;
-            clean += t[i];
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return std::nullopt;
-    bool ok = false;
-    const double v = clean.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 std::optional<QVariant> parseFieldText(const QString& text, FieldKind kind)
 {
     if (isBlank(text, kind))
@@ -114,7 +100,7 @@ std::optional<QVariant> parseFieldText(const QString& text, FieldKind kind)
         return QVariant(text);
     case FieldKind::Number: {
         const auto v = parseNumber(text);
-        return v ? std::optional<QVariant>(*v) : std::nullopt;
+        return v && withinAmountRange(*v) ? std::optional<QVariant>(*v) : std::nullopt;
     }
     case FieldKind::Integer: {
         const auto v = parseNumber(text);
@@ -166,16 +152,25 @@ QString fieldText(const QVariant& value, FieldKind kind, const QString& picture)
     return v.asString();
 }
 
-QString refusalText(const QString& text, FieldKind kind)
+QString badDateText()
+{
+    return QStringLiteral("วันที่ ไม่ถูกต้อง !!");
+}
+
+QString refusalText(const QString& text, FieldKind kind, const QString& field)
 {
     const QString quoted = u'"' + text.trimmed() + u'"';
     switch (kind) {
     case FieldKind::Number:
+        if (parseNumber(text))
+            return outOfRangeText(field, text);
         return quoted + QStringLiteral(" ไม่ใช่ตัวเลข");
     case FieldKind::Integer:
         return quoted + QStringLiteral(" ไม่ใช่จำนวนเต็ม");
     case FieldKind::Date:
-        return quoted + QStringLiteral(" ไม่ใช่วันที่ (วว/ดด/ปปปป)");
+        if (const TypedDate t = readDate(text.trimmed()); t.shaped && !yearTaken(t.year))
+            return badDateText() + u' ' + quoted + QStringLiteral(" (ปี ค.ศ. 1900 ถึง 2200 หรือ พ.ศ. 2400 ถึง 2700)");
+        return badDateText() + u' ' + quoted + QStringLiteral(" (วว/ดด/ปปปป)");
     case FieldKind::DateTime:
         return quoted + QStringLiteral(" ไม่ใช่วันที่และเวลา (วว/ดด/ปปปป ชช:นน)");
     case FieldKind::Text:

@@ -94,6 +94,15 @@ QString currentBalance(double quantity)
 {
     return S("คงเหลือปัจจุบัน ") + arithmetic::FloatText(quantity);
 }
+
+QString overOrderMeanwhile(const QString& orderNo, const QString& productCode, double owed, double asked,
+                           const QString& unit)
+{
+    const QString u = unit.trimmed().isEmpty() ? QString() : u' ' + unit.trimmed();
+    return OverOrder + S("\rผู้ใช้อื่นรับสินค้า ") + productCode.trimmed() + S(" ตามใบสั่งซื้อ ") + orderNo.trimmed()
+        + S(" ไปแล้วในระหว่างนี้\rค้างรับเหลือ ") + arithmetic::FloatText(owed) + u + S(" แต่ใบนี้รับ ")
+        + arithmetic::FloatText(asked) + u;
+}
 } // namespace text
 
 namespace {
@@ -1314,9 +1323,11 @@ std::optional<Refusal> GoodsReceipt::checkComplete()
         }
         const bool passes = (!failed && ln.field(r, S("ProductUnits")).asInteger() > 0 && hasWarehouse && type != u"S")
                          || (!hasWarehouse && type == u"S");
-        if (!passes) {
+        const bool noQuantity = passes && document::quantityMissing(ln, r);
+        if (!passes || noQuantity) {
             inform(text::lineIncomplete(ln.field(r, S("ProductName")).asString()));
-            return Refusal{jobMissing ? text::NoJob : text::Incomplete, S("ProductCode"), r};
+            return Refusal{jobMissing ? text::NoJob : text::Incomplete, noQuantity ? S("Quantity") : S("ProductCode"),
+                           r};
         }
         if (ln.field(r, S("UseSerial")).isYes() && ln.field(r, S("Serial")).asString().trimmed().isEmpty())
             return Refusal{text::noSerial(ln.field(r, S("ProductName")).asString()), S("Serial"), r};
@@ -1501,6 +1512,30 @@ void GoodsReceipt::releaseSerials(document::WriteContext& ctx)
     }
 }
 
+// Another user's receipt took, since this one was opened, what it counted
+// on of an order line: what the line owes now (`owed`) and what this receipt
+// asks of it (`asked`), in base units, are told in the unit of the receipt's
+// first line on it, which the focus goes to.
+void GoodsReceipt::refuseOverOrder(document::WriteContext& ctx, qint64 orderLine, qint64 order, double owed,
+                                   double asked)
+{
+    DataSet& ln = lines();
+    int row = 0;
+    while (row < ln.recordCount() && ln.field(row, S("PoDt")).asInteger() != orderLine)
+        ++row;
+    if (row == ln.recordCount())
+        ctx.refuse(text::OverOrder, S("Quantity"));
+    double fraction = ln.field(row, S("Fraction")).asFloat();
+    if (fraction <= 0)
+        fraction = 1;
+    Query no(database(), S("SELECT PoNo FROM PoHd WHERE Id = :Id"));
+    no.bind(S("Id"), order).open();
+    ctx.refuse(text::overOrderMeanwhile(no.field(S("PoNo")).asString(), ln.field(row, S("ProductCode")).asString(),
+                                        std::max(0.0, owed) / fraction, asked / fraction,
+                                        ln.field(row, S("UnitName")).asString()),
+               S("Quantity"), row);
+}
+
 // The order lines this receipt receives against follow it: Received and
 // BackOrder move by what changed (base units), so a line cleared by hand
 // stays cleared; a line is clear when nothing is owed any more, and open
@@ -1540,7 +1575,7 @@ void GoodsReceipt::fulfilOrders(document::WriteContext& ctx, bool deleting)
         const double backOrder = read.field(S("BackOrder")).asFloat();
         // Another receipt took what this one counted on.
         if (backOrder < -kEpsilon)
-            ctx.refuse(text::OverOrder, S("Quantity"));
+            refuseOverOrder(ctx, id, read.field(S("PoHd")).asInteger(), backOrder + now.value(id), now.value(id));
         const bool wasClear = isYes(read.field(S("Clear")).asString());
         const bool owedBefore = backOrder + delta > kEpsilon;
         QString flag;
@@ -1552,6 +1587,7 @@ void GoodsReceipt::fulfilOrders(document::WriteContext& ctx, bool deleting)
             clear.bind(S("C"), flag).bind(S("Id"), id).exec();
         orders.insert(read.field(S("PoHd")).asInteger());
     }
+    // The order's version moves, so an order window holding it refuses its later save as stale.
     for (qint64 order : orders)
         server::updateOrderClear(database(), order);
 }

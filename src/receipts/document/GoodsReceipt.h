@@ -95,6 +95,11 @@ QString lineIncomplete(const QString& productName);
 QString noSerial(const QString& productName);
 QString referredBy(const QString& documents);
 QString currentBalance(double quantity);
+// The over-receipt refusal at save when another user's receipt took what
+// this one counted on: the order line, what it still owes now and what this
+// receipt asks of it, in the unit of the receipt's line.
+QString overOrderMeanwhile(const QString& orderNo, const QString& productCode, double owed, double asked,
+                           const QString& unit);
 } // namespace text
 
 class GoodsReceipt : public document::PurchaseDocument {
@@ -200,6 +205,8 @@ private:
     void writeSerial(document::WriteContext& ctx, int row);
     void releaseSerials(document::WriteContext& ctx);
     void fulfilOrders(document::WriteContext& ctx, bool deleting);
+    [[noreturn]] void refuseOverOrder(document::WriteContext& ctx, qint64 orderLine, qint64 order, double owed,
+                                      double asked);
 
     ReceiptMode m_mode;
     // What the stored receipt held of each order line (base units), read

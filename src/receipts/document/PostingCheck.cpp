@@ -235,6 +235,32 @@ void checkSerials(db::Database& db, std::vector<PostingDifference>& out)
                        S("on hand"), S("not on hand (no live purchase)")});
 }
 
+// A live purchase's line with a product has a quantity above 0 and an
+// amount: a line saved without them posts nothing the figures above can miss.
+void checkLines(db::Database& db, std::vector<PostingDifference>& out)
+{
+    for (const char* kind : {"D", "C"}) {
+        const ReceiptNames& n = receiptNames(QString::fromLatin1(kind));
+        Query q(db,
+                S("SELECT h.%1 AS DocNo, d.%2 AS RecNo, d.Quantity, d.Total FROM %3 d JOIN %4 h ON h.Id = d.%4 "
+                  "WHERE COALESCE(h.DelFlag, 'N') <> 'Y' AND COALESCE(h.BeginBalance, 'N') <> 'Y' AND d.Product > 0 "
+                  "AND (d.Quantity IS NULL OR d.Quantity <= 0 OR d.Total IS NULL) ORDER BY h.Id, d.%2")
+                    .arg(n.number, n.recNo, n.line, n.header));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const auto shown = [&](const char* col) {
+                const db::Value v = q.field(r, QString::fromLatin1(col));
+                return v.isNull() ? S("NULL") : figure(v.asFloat());
+            };
+            out.push_back(
+                {S("line"),
+                 S("%1 line %2").arg(q.field(r, S("DocNo")).asString().trimmed()).arg(q.field(r, S("RecNo")).asInt()),
+                 S("quantity %1, total %2").arg(shown("Quantity"), shown("Total")),
+                 S("a quantity above 0 and a total")});
+        }
+    }
+}
+
 } // namespace
 
 std::vector<PostingDifference> checkPostings(db::Database& db)
@@ -247,6 +273,7 @@ std::vector<PostingDifference> checkPostings(db::Database& db)
     checkVouchers(db, docs, out);
     checkOrders(db, out);
     checkSerials(db, out);
+    checkLines(db, out);
     return out;
 }
 

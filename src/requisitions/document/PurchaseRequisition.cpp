@@ -9,9 +9,11 @@
 #include "data/Session.h"
 #include "data/U_DM.h"
 #include "framework/arithmetic/RoundDecimal.h"
+#include "framework/document/PurchaseDocument.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sheet/SheetReader.h"
+#include "platform/text/NumberText.h"
 
 #include <cmath>
 
@@ -234,7 +236,7 @@ document::DocumentKind PurchaseRequisition::makeKind()
         }
         const bool needJob = configYes(S("LockInputProject"));
         for (int r = 0; r < dt.recordCount(); ++r)
-            if (dt.field(r, S("ProductUnits")).asInteger() < 1 || dt.field(r, S("Quantity")).asFloat() <= 0
+            if (dt.field(r, S("ProductUnits")).asInteger() < 1 || document::quantityMissing(dt, r)
                 || (needJob && dt.field(r, S("ProjectItemHd")).asInteger() <= 0))
                 return document::Refusal{text::kIncomplete, S("Quantity"), r};
         if (dt.isEmpty())
@@ -1108,17 +1110,17 @@ PurchaseRequisition::ImportOutcome PurchaseRequisition::importSheet(const sheet:
     } off{*this};
     for (int i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
-        // The quantity must be a number above 0; a row without one is logged and skipped.
-        bool ok = false;
-        double qty = 0;
+        // The quantity must be a number above 0 within the range a quantity
+        // may take, read as a typed one; a row without one is logged and skipped.
+        std::optional<double> qty;
         if (row.quantity.metaType().id() == QMetaType::Double)
-            qty = row.quantity.toDouble(), ok = true;
+            qty = row.quantity.toDouble();
         else
-            qty = sheet::cellText(row.quantity).trimmed().remove(u',').toDouble(&ok);
-        if (!ok || !std::isfinite(qty) || qty <= 0) {
-            importLog << S("จำนวนไม่ถูกต้อง แถว %1 สินค้า : %2 จำนวน : %3")
-                             .arg(row.sheetRow)
-                             .arg(row.barcode, sheet::cellText(row.quantity));
+            qty = parseNumber(sheet::cellText(row.quantity));
+        if (!qty || !withinAmountRange(*qty) || *qty <= 0) {
+            const QString shown = sheet::cellText(row.quantity);
+            importLog << S("จำนวนไม่ถูกต้อง แถว %1 สินค้า : %2 ").arg(row.sheetRow).arg(row.barcode)
+                    + (qty && !withinAmountRange(*qty) ? outOfRangeText(S("Order_Qty"), shown) : S("จำนวน : ") + shown);
             continue;
         }
         dt.append();
@@ -1131,7 +1133,7 @@ PurchaseRequisition::ImportOutcome PurchaseRequisition::importSheet(const sheet:
         }
         if (enterBarcode(line, row.barcode) && dt.field(line, S("Product")).asInteger() > 0) {
             db::UpdateBatch batch(dt);
-            dt.setField(line, S("Quantity"), qty);
+            dt.setField(line, S("Quantity"), *qty);
             ++out.lines;
         } else {
             importLog << S("ไม่พบสินค้า :") + row.barcode + S("  ใน ผู้ขาย  : ") + vendorCode;

@@ -198,7 +198,7 @@ void updateOrderClear(Database& db, qint64 orderId)
           S("UPDATE PoHd SET Clear = CASE "
             "WHEN NOT EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND COALESCE(Clear, 'N') <> 'Y') THEN 'Y' "
             "WHEN EXISTS (SELECT 1 FROM PoDt WHERE PoHd = :Id AND (COALESCE(Received, 0) > 0 OR Clear = 'Y')) "
-            "THEN 'P' ELSE 'N' END WHERE Id = :Id"))
+            "THEN 'P' ELSE 'N' END, RowVersion = COALESCE(RowVersion, 0) + 1 WHERE Id = :Id"))
         .bind(S("Id"), orderId)
         .exec();
 }

@@ -17,7 +17,8 @@ void registerProcedures();
 // An order's Clear follows its lines: "Y" when none is open any more, "P"
 // when some line is closed or something was received, else "N". Run by the
 // writers of order lines (receipts, back-order clearing) inside their
-// transaction.
+// transaction. The order's version moves, so a window holding the order
+// refuses its later save as stale.
 void updateOrderClear(db::Database& db, qint64 orderId);
 
 // The server clock ("ServerTime"): PostgreSQL's localtimestamp, or the local

@@ -9,6 +9,7 @@
 #include "support/TestServer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -43,6 +44,58 @@ TEST(FieldText, NumbersAsPeopleTypeThem)
     EXPECT_EQ(ui::parseFieldText(QStringLiteral("  "), FieldKind::Number), QVariant());
     EXPECT_EQ(ui::parseFieldText(QStringLiteral("01/12/2026 8:05"), FieldKind::DateTime),
               QVariant(QDateTime(QDate(2026, 12, 1), QTime(8, 5))));
+}
+
+// What a typed text stores, or why it is refused: text as typed, numbers
+// within ±999,999,999.9999 (the field named when beyond), dates of the years
+// 1900 to 2200 or of the Buddhist era 2400 to 2700.
+TEST(FieldText, TypedTextIsStoredAsTypedOrRefusedWithTheValueNamed)
+{
+    const QString range = QStringLiteral(" เกินขอบเขตที่รับได้ (-999,999,999.9999 ถึง 999,999,999.9999)");
+    const QString years = QStringLiteral(" (ปี ค.ศ. 1900 ถึง 2200 หรือ พ.ศ. 2400 ถึง 2700)");
+    const QString bad = QStringLiteral("วันที่ ไม่ถูกต้อง !! ");
+    const struct {
+        FieldKind kind;
+        const char* typed;
+        std::optional<QVariant> want;
+        QString refusal; // when refused
+    } cases[] = {
+        // "_" is a character like any other, except in a date's mask.
+        {FieldKind::Text, "_", QVariant(QStringLiteral("_")), {}},
+        {FieldKind::Text, " _ ", QVariant(QStringLiteral(" _ ")), {}},
+        {FieldKind::Number, "_", std::nullopt, QStringLiteral("\"_\" ไม่ใช่ตัวเลข")},
+        {FieldKind::Integer, "_", std::nullopt, QStringLiteral("\"_\" ไม่ใช่จำนวนเต็ม")},
+        {FieldKind::Date, "__/__/____", QVariant(), {}},
+        // The range of quantities, prices and amounts, both edges.
+        {FieldKind::Number, "999,999,999.9999", QVariant(999999999.9999), {}},
+        {FieldKind::Number, "-999999999.9999", QVariant(-999999999.9999), {}},
+        {FieldKind::Number, "1,000,000,000", std::nullopt, QStringLiteral("Quantity \"1,000,000,000\"") + range},
+        {FieldKind::Number, "-999999999.99991", std::nullopt, QStringLiteral("Quantity \"-999999999.99991\"") + range},
+        {FieldKind::Number, "999999999999999999999", std::nullopt,
+         QStringLiteral("Quantity \"999999999999999999999\"") + range},
+        {FieldKind::Number, "1e308", std::nullopt, QStringLiteral("\"1e308\" ไม่ใช่ตัวเลข")},
+        // Years: the Buddhist era converted, the rest within 1900 to 2200.
+        {FieldKind::Date, "02/06/2568", QVariant(QDate(2025, 6, 2)), {}},
+        {FieldKind::Date, "29/02/2567", QVariant(QDate(2024, 2, 29)), {}}, // 2024 is a leap year
+        {FieldKind::Date, "01/01/2400", QVariant(QDate(1857, 1, 1)), {}},
+        {FieldKind::Date, "31/12/2700", QVariant(QDate(2157, 12, 31)), {}},
+        {FieldKind::Date, "01/01/1900", QVariant(QDate(1900, 1, 1)), {}},
+        {FieldKind::Date, "31/12/2200", QVariant(QDate(2200, 12, 31)), {}},
+        {FieldKind::Date, "31/12/1899", std::nullopt, bad + QStringLiteral("\"31/12/1899\"") + years},
+        {FieldKind::Date, "01/01/2201", std::nullopt, bad + QStringLiteral("\"01/01/2201\"") + years},
+        {FieldKind::Date, "31/12/2399", std::nullopt, bad + QStringLiteral("\"31/12/2399\"") + years},
+        {FieldKind::Date, "01/01/2701", std::nullopt, bad + QStringLiteral("\"01/01/2701\"") + years},
+        {FieldKind::Date, "31/02/2026", std::nullopt, bad + QStringLiteral("\"31/02/2026\" (วว/ดด/ปปปป)")},
+        {FieldKind::Date, "2a/06/2025", std::nullopt, bad + QStringLiteral("\"2a/06/2025\" (วว/ดด/ปปปป)")},
+        {FieldKind::DateTime, "02/06/2568 8:05", QVariant(QDateTime(QDate(2025, 6, 2), QTime(8, 5))), {}},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(ui::parseFieldText(typed, c.kind), c.want);
+        if (!c.want)
+            EXPECT_EQ(ui::refusalText(typed, c.kind, QStringLiteral("Quantity")), c.refusal);
+    }
 }
 
 class DataControlsTest : public ::testing::TestWithParam<db::Engine> {
@@ -178,7 +231,7 @@ TEST_P(DataControlsTest, TextThatIsNoValueOfTheFieldIsRefusedAndTheFocusStays)
     } cases[] = {
         {amount, "abc", "\"abc\" ไม่ใช่ตัวเลข", "-2.25", QVariant(-2.25)},
         {lines, "12.5", "\"12.5\" ไม่ใช่จำนวนเต็ม", "1,200", QVariant(qint64(1200))},
-        {date, "31022026", "\"31/02/2026\" ไม่ใช่วันที่ (วว/ดด/ปปปป)", "15122026", QVariant(QDate(2026, 12, 15))},
+        {date, "31022026", "วันที่ ไม่ถูกต้อง !! \"31/02/2026\" (วว/ดด/ปปปป)", "15122026", QVariant(QDate(2026, 12, 15))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit->field().toStdString());
@@ -201,6 +254,32 @@ TEST_P(DataControlsTest, TextThatIsNoValueOfTheFieldIsRefusedAndTheFocusStays)
         ASSERT_FALSE(log.isEmpty());
         EXPECT_TRUE(log[0].startsWith(c.edit->field() + "-" + show(before))) << log[0].toStdString();
     }
+}
+
+// The date mask would erase the selected date before dropping a key that is
+// no digit, and the date would be stored as blank: the key is refused, the
+// date stays. A year of the Buddhist era is shown converted.
+TEST_P(DataControlsTest, AKeyThatIsNoDigitKeepsTheDate)
+{
+    for (const char* key : {"a", "-", ".", "_", " ", "ก", "/"}) {
+        SCOPED_TRACE(key);
+        focus(date);
+        date->selectAll();
+        m_dialogs->clear();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(key));
+        QApplication::sendEvent(date, &press);
+        QApplication::processEvents();
+        EXPECT_EQ(date->text(), QStringLiteral("01/12/2026"));
+        EXPECT_EQ(m_dialogs->informations, QStringList{ui::refusalText(QString::fromUtf8(key), FieldKind::Date)});
+        EXPECT_TRUE(m_dialogs->informations.value(0).startsWith(QStringLiteral("วันที่ ไม่ถูกต้อง !!")));
+        QTest::keyClick(date, Qt::Key_Tab);
+        EXPECT_EQ(m_ds->field(QStringLiteral("DocDate")).asDate(), QDate(2026, 12, 1));
+    }
+    focus(date);
+    type(date, QStringLiteral("02/06/2568"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(m_ds->field(QStringLiteral("DocDate")).asDate(), QDate(2025, 6, 2));
+    EXPECT_EQ(date->text(), QStringLiteral("02/06/2025"));
 }
 
 TEST_P(DataControlsTest, CommitWritesTheFocusedEditBeforeAnAction)

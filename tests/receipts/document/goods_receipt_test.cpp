@@ -5,6 +5,7 @@
 #include "ReceiptFixture.h"
 
 #include "platform/db/Query.h"
+#include "receipts/document/PostingCheck.h"
 #include "receipts/document/StockPosting.h"
 
 using namespace meridox;
@@ -122,7 +123,14 @@ TEST_P(Fixture, NoMoreIsReceivedThanTheOrderOwesAcrossLinesAndUsers)
     const int receipts = count(S("MrHd"));
     const Result refused = r->save();
     EXPECT_EQ(refused.outcome, Result::Refused);
-    EXPECT_EQ(refused.refusal.message, text::OverOrder);
+    // Told why the figures no longer add up: another receipt took one box,
+    // one is owed now and this receipt asks for two.
+    EXPECT_EQ(refused.refusal.message,
+              text::overOrderMeanwhile(S("PO-T3"), S("P0002"), 1, 2, r->lines().field(0, S("UnitName")).asString()));
+    EXPECT_TRUE(refused.refusal.message.startsWith(text::OverOrder));
+    EXPECT_TRUE(refused.refusal.message.contains(S("ค้างรับเหลือ 1 "))) << refused.refusal.message.toStdString();
+    EXPECT_EQ(refused.refusal.field, S("Quantity"));
+    EXPECT_EQ(refused.refusal.row, 0);
     EXPECT_EQ(count(S("MrHd")), receipts);
     EXPECT_EQ(orderLine(po[0]), S("12/12/N"));
     EXPECT_EQ(r->lines().recordCount(), 2); // everything typed is still there
@@ -504,6 +512,54 @@ TEST_P(Stock, ACashPurchaseIsPaidOnTheSpotWithItsOwnTablesAndNumbers)
     ASSERT_TRUE(again.open(no));
     ASSERT_TRUE(again.remove().done());
     EXPECT_DOUBLE_EQ(onHand("P0001", wh), pens);
+}
+
+// A cash purchase line with a product and no quantity would be stored with
+// quantity 0 and no total: it is refused at save, the line named, nothing
+// written; the posting check finds such a line stored before.
+TEST_P(Stock, ACashPurchaseLineWithoutAQuantityIsRefused)
+{
+    ReceiptMode mode;
+    mode.PurchaseKind = S("C");
+    mode.DocPrefix = S("PC-P");
+    GoodsReceipt cash(dm(), mode);
+    cash.startNew();
+    cash.open(QString());
+    ASSERT_TRUE(cash.setVendor(idOf(S("Vendor"), S("V001"))));
+    cash.lines().append();
+    cash.assignProduct(0, S("P0001"));
+    cash.lines().setField(0, S("Price"), 10.0);
+    cash.lines().append();
+    cash.assignProduct(1, S("P0002"));
+    cash.lines().setField(1, S("Price"), 10.0);
+    cash.setQuantity(0, 2);
+    const QString name = cash.lines().field(1, S("ProductName")).asString();
+    const int purchases = count(S("PcHd"));
+    for (const QVariant& quantity : {QVariant(), QVariant(0.0), QVariant(-1.0)}) {
+        SCOPED_TRACE(quantity.toString().toStdString());
+        cash.lines().setField(1, S("Quantity"), quantity);
+        dialogs().clear();
+        const Result r = cash.save();
+        EXPECT_EQ(r.outcome, Result::Refused);
+        EXPECT_EQ(r.refusal.field, S("Quantity"));
+        EXPECT_EQ(r.refusal.row, 1);
+        EXPECT_TRUE(dialogs().informations.contains(text::lineIncomplete(name)))
+            << dialogs().all().join(u'|').toStdString();
+        EXPECT_EQ(count(S("PcHd")), purchases);
+        EXPECT_EQ(cash.lines().recordCount(), 2); // what was typed stays
+    }
+    cash.setQuantity(1, 3);
+    const QString no = saveOk(cash);
+    const QString ofIt = S(" AND PcHd = (SELECT Id FROM PcHd WHERE PcNo = '%1')").arg(no);
+    EXPECT_EQ(scalar(S("SELECT COUNT(*) FROM PcDt WHERE Quantity > 0 AND Total IS NOT NULL") + ofIt).asInt(), 2);
+
+    // Stored by an older program: the check names the line.
+    sql(S("UPDATE PcDt SET Quantity = 0, Total = NULL WHERE PcRecNo = 2") + ofIt);
+    QStringList lines;
+    for (const receipts::PostingDifference& d : receipts::checkPostings(company()))
+        if (d.area == u"line")
+            lines << d.subject;
+    EXPECT_EQ(lines, QStringList{no.trimmed() + S(" line 2")});
 }
 
 MERIDOX_ON_ENGINES(Stock);

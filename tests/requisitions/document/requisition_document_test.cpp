@@ -552,6 +552,30 @@ TEST_P(RequisitionDocumentTest, ImportReplacesTheLinesWithTheRowsFoundAndLogsThe
     ASSERT_TRUE(d->save().done());
 }
 
+// A quantity beyond what a quantity may be, as a number cell or as text, is
+// logged with the column and the value, and its row is skipped.
+TEST_P(RequisitionDocumentTest, ImportRefusesQuantitiesBeyondTheRange)
+{
+    SheetFiles files;
+    auto d = newRequisition();
+    const QString file = writeWorkbook(files,
+                                       {{barcode(S("P0001")), S("1e308")},
+                                        {barcode(S("P0004")), S("999999999999999999999")},
+                                        {barcode(S("P0004")), S("1,000,000,000")},
+                                        {barcode(S("P0001")), S("5")}});
+    const auto out = d->importFile(file);
+    EXPECT_TRUE(out.accepted);
+    EXPECT_EQ(out.lines, 1);
+    ASSERT_EQ(d->lines().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(d->lines().field(0, S("Quantity")).asFloat(), 5.0);
+    int refused = 0;
+    for (const QString& line : d->importLog)
+        if (line.contains(S("Order_Qty \"")) && line.contains(S(" เกินขอบเขตที่รับได้")))
+            ++refused;
+    EXPECT_EQ(refused, 3) << d->importLog.join(u'\n').toStdString();
+    EXPECT_TRUE(d->importLog.join(u'\n').contains(S("Order_Qty \"1,000,000,000\"")));
+}
+
 TEST_P(RequisitionDocumentTest, AFileWithOtherHeadingsOrNoFileKeepsTheLines)
 {
     SheetFiles files;
