@@ -2,6 +2,7 @@
 
 #include "framework/arithmetic/DiscountText.h"
 #include "framework/arithmetic/RoundDecimal.h"
+#include "platform/os/Errors.h"
 
 #include <cmath>
 #include <unordered_map>

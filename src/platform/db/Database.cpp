@@ -96,7 +96,7 @@ void Database::ensureOpen()
         if (gone.isEmpty())
             return;
         markLost();
-        throw ConnectionLostError(gone);
+        throw DatabaseFileGoneError(gone);
     }
     if (m_transactionDepth > 0)
         throw ConnectionLostError(networkMessage(QStringLiteral("the connection to %1 was lost during this transaction; "
@@ -241,7 +241,7 @@ void raise(Database& db, const QSqlError& error, const QString& sql)
         // that went away or cannot be written: say which, naming the file.
         if (const QString gone = d.goneFile(db.m_sql, db.m_server, db.m_databaseName); !gone.isEmpty()) {
             db.markLost();
-            throw ConnectionLostError(gone);
+            throw DatabaseFileGoneError(gone);
         }
         if (kind == ErrorKind::ReadOnly || d.readOnlyFile(db.m_server, db.m_databaseName))
             throw DatabaseError(readOnlyMessage(db.describe(), message));

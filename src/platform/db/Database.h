@@ -23,6 +23,13 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// The database file was deleted or moved under the running program (embedded
+// engine): what was done since is not in the file anyone will open again.
+class DatabaseFileGoneError : public ConnectionLostError {
+public:
+    using ConnectionLostError::ConnectionLostError;
+};
+
 // Another user held what this statement needed for longer than the bound
 // (ConnectionLimits::lockWaitMs). Nothing was written; saving again may succeed.
 class LockTimeoutError : public DatabaseError {

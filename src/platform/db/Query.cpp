@@ -195,6 +195,8 @@ Query& Query::open()
     close();
     try {
         read();
+    } catch (const DatabaseFileGoneError&) {
+        throw;  // reopening would only find the file missing
     } catch (const ConnectionLostError&) {
         // The server or the network dropped the connection since the last
         // statement: a read outside a transaction runs again on a new one.

@@ -174,7 +174,7 @@ TEST_P(ErrorHandlerTest, AnErrorInAnEventHandlerReachesTheHandlerAndTheWindowSta
          Duplicate},
         {[] { throw ConversionError(S("'31/02/2026' is not a valid date")); }, BadDate},
         {[] { throw PrinterError(S("Printer selected is not valid")); }, Printer},
-        {[] { throw 42; }, QString()},  // not an error object at all: still caught, the program goes on
+        {[] { throw 42; }, General},  // not an error object at all: still caught, the program goes on
     };
     for (const Case& c : cases) {
         dialogs().clear();

@@ -54,8 +54,8 @@ protected:
 
 // The server ends the saving session at each step: inside the statement of
 // that step (a trigger terminates its own backend; at the commit, a deferred
-// one), or between two statements (another session terminates it while the
-// client is busy).
+// one; while the rows of a read arrive), or between two statements (another
+// session terminates it while the client is busy).
 TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWork)
 {
     if (GetParam() != db::Engine::PostgreSQL)
@@ -92,6 +92,14 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
         Query(ctx.doc.database(), S("UPDATE PoRQHd SET Clear = Clear WHERE Id = 0")).exec();
     });
     kind.afterLines.push_back(dropHere("effects"));
+    // An effect that reads many rows (as a stock effect reads balances): the
+    // session ends while they arrive, which the driver reports as no error.
+    kind.afterLines.push_back([&](WriteContext& ctx) {
+        Query(ctx.doc.database(), S("SELECT g, repeat('x', 200) AS Pad, CASE WHEN g = 20000 AND EXISTS "
+                                    "(SELECT 1 FROM KillAt WHERE Step = 'reading') THEN "
+                                    "pg_terminate_backend(pg_backend_pid()) END AS Ended FROM generate_series(1, 40000) g"))
+            .open();
+    });
 
     Document d(dm(), kind);
     fillOrder(d);
@@ -106,7 +114,7 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
     const Case cases[] = {
         {"recheck", true, true},   {"recheck", false, true}, {"number", true, false}, {"header", true, false},
         {"header", false, false},  {"lines", true, true},    {"lines", true, false},  {"effects", true, false},
-        {"effects", false, false}, {"audit", true, true},    {"audit", true, false},  {"commit", true, true},
+        {"effects", false, false}, {"reading", true, true},  {"reading", true, false}, {"audit", true, true},    {"audit", true, false},  {"commit", true, true},
         {"commit", true, false},
     };
     for (const Case& c : cases) {
@@ -114,6 +122,7 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
         if (!c.existing)
             fillOrder(d);
         d.header().setField(S("Remark"), S("try %1").arg(saved));
+        d.lines().setField(0, S("Quantity"), saved + 1.0);  // a stored document writes its line too
         const QString before = stored();
         if (c.inside)
             Query(other, S("INSERT INTO KillAt VALUES (:Step)")).bind(S("Step"), S(c.step)).exec();
@@ -125,7 +134,7 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
 
         EXPECT_EQ(r.outcome, Result::Failed) << r.refusal.message.toStdString();
         EXPECT_TRUE(r.error.contains(S("Possible network error"))) << r.error.toStdString();
-        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(stored().toStdString(), before.toStdString());
         EXPECT_EQ(d.header().field(S("Remark")).asString(), S("try %1").arg(saved));  // what was typed stays
 
         // The next lookup and the next save go through on a new connection.
@@ -153,10 +162,10 @@ TEST_P(ConnectionDropTest, ASaveIntoADeletedDatabaseFileFailsNamingTheFile)
     Document d(dm(), test::orderKind());
     fillOrder(d);
     ASSERT_TRUE(d.save().done());
+    fillOrder(d);
 
     // Moved away, as when the folder is deleted (the open file lives on unseen).
     ASSERT_TRUE(QDir().rename(m_demo->server().directory, moved));
-    fillOrder(d);
     Result r = d.save();
     EXPECT_EQ(r.outcome, Result::Failed);
     EXPECT_TRUE(r.error.contains(QDir::toNativeSeparators(file))) << r.error.toStdString();
