@@ -125,7 +125,7 @@ void Database::markLost()
 
 void Database::begin()
 {
-    ensureOpen();  // a file gone under the program refuses here, before any retry
+    ensureOpen(); // a file gone under the program refuses here, before any retry
     try {
         execute(m_dialect->beginTransaction());
     } catch (const ConnectionLostError&) {
@@ -213,7 +213,9 @@ void raiseOpenFailure(const Dialect& dialect, const QSqlError& error, const Serv
     if (why.isEmpty())
         why = QStringLiteral("the driver gave no reason");
     if (why.contains(QLatin1String("timeout expired")))
-        why = QStringLiteral("the server did not answer within %1 s (%2)").arg(Database::limits().connectSeconds).arg(why);
+        why = QStringLiteral("the server did not answer within %1 s (%2)")
+                  .arg(Database::limits().connectSeconds)
+                  .arg(why);
     if (const QString refused = dialect.loginRefused(error, server); !refused.isEmpty())
         throw DatabaseError(QStringLiteral("Cannot open %1: %2 (%3)").arg(what, refused, why));
     const QString text = QStringLiteral("Cannot open %1: %2").arg(what, why);

@@ -158,9 +158,10 @@ public:
     {
         const QFileInfo dir(server.directory);
         if (!dir.isDir())
-            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: it does not exist or is not a folder "
-                                               "(file %2)")
-                                    .arg(server.directory, QDir::toNativeSeparators(sqliteFile(server, databaseName))));
+            throw DatabaseError(
+                QStringLiteral("Cannot open the database folder %1: it does not exist or is not a folder "
+                               "(file %2)")
+                    .arg(server.directory, QDir::toNativeSeparators(sqliteFile(server, databaseName))));
         if (!dir.isReadable() || !dir.isExecutable())
             throw DatabaseError(QStringLiteral("Cannot open the database folder %1: permission denied (file %2)")
                                     .arg(server.directory, QDir::toNativeSeparators(sqliteFile(server, databaseName))));
@@ -642,8 +643,7 @@ public:
                                              "PGPASSWORD, or in the server address of Server.Dat")
                                   .arg(server.user);
         if (text.contains(QLatin1String("no password supplied")))
-            return QStringLiteral("Password missing: the server asks for a password and none was given; %1")
-                .arg(where);
+            return QStringLiteral("Password missing: the server asks for a password and none was given; %1").arg(where);
         if (text.contains(QLatin1String("password authentication failed")))
             return QStringLiteral("Wrong password: the server refused the password given; %1").arg(where);
         return {};

@@ -25,10 +25,10 @@ enum class ColumnKind { Id, Integer, Double, Text, Memo, Flag, Date, DateTime, B
 // What an engine error means for the program, beyond its words.
 enum class ErrorKind {
     Other,
-    ConnectionLost,  // the server or the network went away: the connection is of no further use
-    LockTimeout,     // another user held what this statement needed for longer than the bound
-    DamagedFile,     // the database file is not a database or is damaged
-    ReadOnly,        // the database may not be written (a read-only file or folder)
+    ConnectionLost, // the server or the network went away: the connection is of no further use
+    LockTimeout,    // another user held what this statement needed for longer than the bound
+    DamagedFile,    // the database file is not a database or is damaged
+    ReadOnly,       // the database may not be written (a read-only file or folder)
 };
 
 // A condition on typed text and the value its one parameter takes.

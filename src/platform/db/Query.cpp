@@ -196,7 +196,7 @@ Query& Query::open()
     try {
         read();
     } catch (const DatabaseFileGoneError&) {
-        throw;  // reopening would only find the file missing
+        throw; // reopening would only find the file missing
     } catch (const ConnectionLostError&) {
         // The server or the network dropped the connection since the last
         // statement: a read outside a transaction runs again on a new one.

@@ -170,11 +170,15 @@ TEST_P(ErrorHandlerTest, AnErrorInAnEventHandlerReachesTheHandlerAndTheWindowSta
         QString explanation;
     };
     const Case cases[] = {
-        {[&] { Query(dm().database(), S("INSERT INTO PoHd (PoType, PoNo, PoDate, Vendor) VALUES ('1', 'PO1', '2026-12-01', 1)")).exec(); },
+        {[&] {
+             Query(dm().database(),
+                   S("INSERT INTO PoHd (PoType, PoNo, PoDate, Vendor) VALUES ('1', 'PO1', '2026-12-01', 1)"))
+                 .exec();
+         },
          Duplicate},
         {[] { throw ConversionError(S("'31/02/2026' is not a valid date")); }, BadDate},
         {[] { throw PrinterError(S("Printer selected is not valid")); }, Printer},
-        {[] { throw 42; }, General},  // not an error object at all: still caught, the program goes on
+        {[] { throw 42; }, General}, // not an error object at all: still caught, the program goes on
     };
     for (const Case& c : cases) {
         dialogs().clear();
@@ -211,12 +215,16 @@ TEST(ErrorTranslation, FirstRowOfTheTableWinsAndUnknownMessagesGetAGeneralExplan
     };
     const Case cases[] = {
         // Transportation comes before Price in the table.
-        {"Cannot insert the value NULL into column 'Price' ... Cannot insert the value NULL into column 'Transportation'",
-         Transport + S("\nCANNOT INSERT THE VALUE NULL INTO COLUMN 'PRICE' ... CANNOT INSERT THE VALUE NULL INTO COLUMN "
-                       "'TRANSPORTATION'\n")},
-        {"Cannot insert duplicate key; '1/13/2026' is not a valid date", BadDate + S("\nCANNOT INSERT DUPLICATE KEY; '1/13/2026' IS NOT A VALID DATE\n")},
+        {"Cannot insert the value NULL into column 'Price' ... Cannot insert the value NULL into column "
+         "'Transportation'",
+         Transport
+             + S("\nCANNOT INSERT THE VALUE NULL INTO COLUMN 'PRICE' ... CANNOT INSERT THE VALUE NULL INTO COLUMN "
+                 "'TRANSPORTATION'\n")},
+        {"Cannot insert duplicate key; '1/13/2026' is not a valid date",
+         BadDate + S("\nCANNOT INSERT DUPLICATE KEY; '1/13/2026' IS NOT A VALID DATE\n")},
         {"possible NETWORK error", Network + S("\nPOSSIBLE NETWORK ERROR\n")},
-        {"Insufficient memory for this operation", S("Memory หน่วยความจำของเครื่องไม่เพียงพอ\nINSUFFICIENT MEMORY FOR THIS OPERATION\n")},
+        {"Insufficient memory for this operation",
+         S("Memory หน่วยความจำของเครื่องไม่เพียงพอ\nINSUFFICIENT MEMORY FOR THIS OPERATION\n")},
         {"Cannot insert the value NULL into column 'Customer', table 'SoHd'",
          S("ไม่ได้ป้อนข้อมูลลูกค้า\nCANNOT INSERT THE VALUE NULL INTO COLUMN 'CUSTOMER', TABLE 'SOHD'\n")},
         {"List index out of bounds (3)", General + S("\nLIST INDEX OUT OF BOUNDS (3)\n")},
@@ -266,7 +274,7 @@ private:
             std::vector<char> rest(length > 8 ? length - 8 : 0);
             if (!rest.empty() && ::recv(c, rest.data(), rest.size(), MSG_WAITALL) != static_cast<ssize_t>(rest.size()))
                 break;
-            if (code == 80877103 || code == 80877104) {  // SSL or GSS encryption request
+            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption request
                 ::send(c, "N", 1, 0);
                 continue;
             }
@@ -311,53 +319,68 @@ TEST(ErrorFamilies, EachShowsAFittingThaiExplanation)
     struct Case {
         const char* family;
         std::function<QString()> message;
-        QString explanation;  // words the explanation has
-        QString named;        // what the message must name, when anything
+        QString explanation; // words the explanation has
+        QString named;       // what the message must name, when anything
     };
     const Case cases[] = {
-        {"disk full", [&] {
+        {"disk full",
+         [&] {
              return fails([&] {
                  sqlite.execute(S("PRAGMA max_page_count = 8"));
                  for (int i = 0; i < 100; ++i)
                      sqlite.execute(S("INSERT INTO Filler VALUES (hex(randomblob(2000)))"));
              });
-         }, S("ดิสก์เต็ม"), {}},
-        {"read-only database", [&] {
+         },
+         S("ดิสก์เต็ม"),
+         {}},
+        {"read-only database",
+         [&] {
              sqlite.execute(S("PRAGMA query_only = 1"));
              const QString m = fails([&] { sqlite.execute(S("INSERT INTO Filler VALUES ('x')")); });
              sqlite.execute(S("PRAGMA query_only = 0"));
              return m;
-         }, S("อ่านอย่างเดียว"), file},
-        {"database folder missing (Server.Dat)", [&] {
-             return fails([&] { db::Database::open(S("nowhere"), db::ServerName::parse(S("/nonexistent/data")), S("DEMO")); });
-         }, S("Server.Dat"), S("/nonexistent/data/DEMO.db")},
-        {"company database missing", [&] {
-             return fails([&] { db::Database::open(S("missing"), scratch.server(), S("NOSUCHCOMPANY")); });
-         }, S("ไม่พบฐานข้อมูลของบริษัท"), S("NOSUCHCOMPANY")},
-        {"database file deleted under the program", [&] {
+         },
+         S("อ่านอย่างเดียว"), file},
+        {"database folder missing (Server.Dat)",
+         [&] {
+             return fails(
+                 [&] { db::Database::open(S("nowhere"), db::ServerName::parse(S("/nonexistent/data")), S("DEMO")); });
+         },
+         S("Server.Dat"), S("/nonexistent/data/DEMO.db")},
+        {"company database missing",
+         [&] { return fails([&] { db::Database::open(S("missing"), scratch.server(), S("NOSUCHCOMPANY")); }); },
+         S("ไม่พบฐานข้อมูลของบริษัท"), S("NOSUCHCOMPANY")},
+        {"database file deleted under the program",
+         [&] {
              const QString path = scratch.server().directory + u'/' + scratch.name() + S(".db");
              QFile::rename(path, path + S(".away"));
              const QString m = fails([&] { db::Query(sqlite, S("SELECT COUNT(*) AS N FROM Filler")).open(); });
              QFile::rename(path + S(".away"), path);
              return m;
-         }, S("ถูกลบหรือย้าย"), file},
-        {"server refuses the connection at start", [&] {
-             return fails([&] { db::Database::exists(db::ServerName::parse(unreachable), S("VANTEL_CONFIG")); });
-         }, Network, unreachable},
-        {"password missing", [&] {
+         },
+         S("ถูกลบหรือย้าย"), file},
+        {"server refuses the connection at start",
+         [&] { return fails([&] { db::Database::exists(db::ServerName::parse(unreachable), S("VANTEL_CONFIG")); }); },
+         Network, unreachable},
+        {"password missing",
+         [&] {
              return fails([&] {
                  db::Database::open(S("asking"), db::ServerName::parse(S("host=127.0.0.1 port=%1").arg(asking.port)),
                                     S("DEMO"));
              });
-         }, S("ไม่ได้กำหนดรหัสผ่าน"), S("Password missing")},
-        {"form error", [] {
+         },
+         S("ไม่ได้กำหนดรหัสผ่าน"), S("Password missing")},
+        {"form error",
+         [] {
              const report::ReportError inner(S("unknown name 'Hd.Missing'"));
              return report::ReportError(S("PO.mxr line 3: ") + inner.message()).message();
-         }, S("แบบฟอร์ม"), S("Form error: unknown name")},
+         },
+         S("แบบฟอร์ม"), S("Form error: unknown name")},
         {"discount text not numbers", [] { return S("'31/02x' is not a valid floating point value"); }, S("ส่วนลด"), {}},
-        {"discount more than the line", [] {
-             return S("The discount '31/02/2025' is more than the amount of its line (100.00)");
-         }, S("ส่วนลด"), {}},
+        {"discount more than the line",
+         [] { return S("The discount '31/02/2025' is more than the amount of its line (100.00)"); },
+         S("ส่วนลด"),
+         {}},
         {"anything else", [] { return S("List index out of bounds (3)"); }, General, {}},
     };
     for (const Case& c : cases) {

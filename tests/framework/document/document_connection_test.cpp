@@ -66,16 +66,22 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
                     "IF EXISTS (SELECT 1 FROM KillAt WHERE Step = TG_ARGV[0]) THEN "
                     "PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); END IF; "
                     "RETURN NULL; END $$"));
-    other.execute(S("CREATE TRIGGER kill_recheck AFTER UPDATE ON PoHd FOR EACH ROW EXECUTE FUNCTION kill_at('recheck')"));
-    other.execute(S("CREATE TRIGGER kill_number AFTER UPDATE ON DocumentNo FOR EACH ROW EXECUTE FUNCTION kill_at('number')"));
+    other.execute(
+        S("CREATE TRIGGER kill_recheck AFTER UPDATE ON PoHd FOR EACH ROW EXECUTE FUNCTION kill_at('recheck')"));
+    other.execute(
+        S("CREATE TRIGGER kill_number AFTER UPDATE ON DocumentNo FOR EACH ROW EXECUTE FUNCTION kill_at('number')"));
     other.execute(S("CREATE TRIGGER kill_header AFTER INSERT ON PoHd FOR EACH ROW EXECUTE FUNCTION kill_at('header')"));
-    other.execute(S("CREATE TRIGGER kill_lines AFTER INSERT OR UPDATE ON PoDt FOR EACH ROW EXECUTE FUNCTION kill_at('lines')"));
-    other.execute(S("CREATE TRIGGER kill_effects AFTER UPDATE ON PoRQHd FOR EACH STATEMENT EXECUTE FUNCTION kill_at('effects')"));
-    other.execute(S("CREATE TRIGGER kill_audit AFTER INSERT ON UserLog FOR EACH ROW EXECUTE FUNCTION kill_at('audit')"));
-    other.execute(S("CREATE CONSTRAINT TRIGGER kill_commit AFTER INSERT OR UPDATE ON PoHd DEFERRABLE INITIALLY DEFERRED "
-                    "FOR EACH ROW EXECUTE FUNCTION kill_at('commit')"));
+    other.execute(
+        S("CREATE TRIGGER kill_lines AFTER INSERT OR UPDATE ON PoDt FOR EACH ROW EXECUTE FUNCTION kill_at('lines')"));
+    other.execute(
+        S("CREATE TRIGGER kill_effects AFTER UPDATE ON PoRQHd FOR EACH STATEMENT EXECUTE FUNCTION kill_at('effects')"));
+    other.execute(
+        S("CREATE TRIGGER kill_audit AFTER INSERT ON UserLog FOR EACH ROW EXECUTE FUNCTION kill_at('audit')"));
+    other.execute(
+        S("CREATE CONSTRAINT TRIGGER kill_commit AFTER INSERT OR UPDATE ON PoHd DEFERRABLE INITIALLY DEFERRED "
+          "FOR EACH ROW EXECUTE FUNCTION kill_at('commit')"));
 
-    QString dropAfter;  // the step after which another session ends the saving one
+    QString dropAfter; // the step after which another session ends the saving one
     auto dropHere = [&](const char* step) {
         return [&, step](WriteContext&) {
             if (dropAfter != S(step))
@@ -95,9 +101,10 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
     // An effect that reads many rows (as a stock effect reads balances): the
     // session ends while they arrive, which the driver reports as no error.
     kind.afterLines.push_back([&](WriteContext& ctx) {
-        Query(ctx.doc.database(), S("SELECT g, repeat('x', 200) AS Pad, CASE WHEN g = 20000 AND EXISTS "
-                                    "(SELECT 1 FROM KillAt WHERE Step = 'reading') THEN "
-                                    "pg_terminate_backend(pg_backend_pid()) END AS Ended FROM generate_series(1, 40000) g"))
+        Query(ctx.doc.database(),
+              S("SELECT g, repeat('x', 200) AS Pad, CASE WHEN g = 20000 AND EXISTS "
+                "(SELECT 1 FROM KillAt WHERE Step = 'reading') THEN "
+                "pg_terminate_backend(pg_backend_pid()) END AS Ended FROM generate_series(1, 40000) g"))
             .open();
     });
 
@@ -108,21 +115,21 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
 
     struct Case {
         const char* step;
-        bool inside;     // in the statement of the step; else between it and the next
-        bool existing;   // saving a stored document (the re-check runs) or a new one
+        bool inside;   // in the statement of the step; else between it and the next
+        bool existing; // saving a stored document (the re-check runs) or a new one
     };
     const Case cases[] = {
-        {"recheck", true, true},   {"recheck", false, true}, {"number", true, false}, {"header", true, false},
-        {"header", false, false},  {"lines", true, true},    {"lines", true, false},  {"effects", true, false},
-        {"effects", false, false}, {"reading", true, true},  {"reading", true, false}, {"audit", true, true},    {"audit", true, false},  {"commit", true, true},
-        {"commit", true, false},
+        {"recheck", true, true},   {"recheck", false, true}, {"number", true, false},  {"header", true, false},
+        {"header", false, false},  {"lines", true, true},    {"lines", true, false},   {"effects", true, false},
+        {"effects", false, false}, {"reading", true, true},  {"reading", true, false}, {"audit", true, true},
+        {"audit", true, false},    {"commit", true, true},   {"commit", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.step) + (c.inside ? " inside" : " after") + (c.existing ? " existing" : " new"));
         if (!c.existing)
             fillOrder(d);
         d.header().setField(S("Remark"), S("try %1").arg(saved));
-        d.lines().setField(0, S("Quantity"), saved + 1.0);  // a stored document writes its line too
+        d.lines().setField(0, S("Quantity"), saved + 1.0); // a stored document writes its line too
         const QString before = stored();
         if (c.inside)
             Query(other, S("INSERT INTO KillAt VALUES (:Step)")).bind(S("Step"), S(c.step)).exec();
@@ -135,7 +142,7 @@ TEST_P(ConnectionDropTest, ADropAtAnyStepOfTheSaveIsReportedAndTheNextActionsWor
         EXPECT_EQ(r.outcome, Result::Failed) << r.refusal.message.toStdString();
         EXPECT_TRUE(r.error.contains(S("Possible network error"))) << r.error.toStdString();
         EXPECT_EQ(stored().toStdString(), before.toStdString());
-        EXPECT_EQ(d.header().field(S("Remark")).asString(), S("try %1").arg(saved));  // what was typed stays
+        EXPECT_EQ(d.header().field(S("Remark")).asString(), S("try %1").arg(saved)); // what was typed stays
 
         // The next lookup and the next save go through on a new connection.
         EXPECT_EQ(Query(dm(), S("SELECT COUNT(*) AS N FROM Product WHERE Id = 1")).open().field(S("N")).asInt(), 1);

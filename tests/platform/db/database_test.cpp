@@ -269,7 +269,7 @@ TEST_P(DatabaseTest, ADropWhileRowsArriveIsALostConnection)
         db().execute(QStringLiteral("SELECT setval('drops', 1, false)"));
         return Query(db(), rows).bind(QStringLiteral("Drops"), drops).open().recordCount();
     };
-    EXPECT_EQ(read(1), 40000);  // read again on a new connection
+    EXPECT_EQ(read(1), 40000); // read again on a new connection
 
     {
         Transaction t(db());
@@ -283,7 +283,7 @@ TEST_P(DatabaseTest, ADropWhileRowsArriveIsALostConnection)
     EXPECT_EQ(count(QStringLiteral("Item")), 0);
 
     // Every kind of next statement connects again: a write, a transaction.
-    const QString lost = errorOf([&] { read(2); });  // dropped again on the second try
+    const QString lost = errorOf([&] { read(2); }); // dropped again on the second try
     EXPECT_TRUE(lost.contains(QStringLiteral("Possible network error"))) << lost.toStdString();
     insertItem(QStringLiteral("W1"));
     {
