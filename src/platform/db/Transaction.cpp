@@ -45,11 +45,13 @@ void Transaction::commit()
         throw ConnectionLostError(networkMessage(
             QStringLiteral("the connection to %1 was lost before the commit; nothing was saved").arg(m_db.describe())));
     }
+    if (m_db.m_transactionFailed) {
+        m_db.m_transactionDepth = 0;
+        m_db.m_transactionFailed = false;
+        m_db.execute(QStringLiteral("ROLLBACK"));
+        throw DatabaseError(QStringLiteral("The transaction was rolled back by an inner failure"));
+    }
     try {
-        if (m_db.m_transactionFailed) {
-            m_db.execute(QStringLiteral("ROLLBACK"));
-            throw DatabaseError(QStringLiteral("The transaction was rolled back by an inner failure"));
-        }
         m_db.execute(QStringLiteral("COMMIT"));
     } catch (const ConnectionLostError&) {
         // Lost while the COMMIT was on its way: the loss is reported as it came.
