@@ -15,6 +15,18 @@ namespace meridox {
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
+QString openDatabaseText()
+{
+    return S("เปิดฐานข้อมูลไม่ได้ กรุณาตรวจสอบชื่อเครื่องแม่ข่ายในแฟ้ม Server.Dat ชื่อผู้ใช้ และรหัสบริษัท "
+             "หรือแจ้งผู้ดูแลระบบ");
+}
+
+QString discountText()
+{
+    return S("ส่วนลดไม่ถูกต้อง ป้อนเป็นตัวเลขตามด้วย % หรือ / (เช่น 10% หรือ 10%5% หรือ 100) "
+             "และต้องไม่เกินมูลค่าสินค้าของรายการ กรุณาแก้ไขช่องส่วนลด");
+}
+
 const std::vector<std::pair<QString, QString>>& table()
 {
     static const std::vector<std::pair<QString, QString>> t{
@@ -42,6 +54,33 @@ const std::vector<std::pair<QString, QString>>& table()
            "กรุณาแก้ query ของฟอร์มให้อ่านข้อมูลเท่านั้น (SELECT)")},
         {S("a form may only include files of its forms folder"),
          S("ฟอร์มนำไฟล์จากนอกโฟลเดอร์ forms มารวม (include) ไม่ได้ กรุณาแก้ชื่อไฟล์ในฟอร์ม")},
+        // The database and its files, as the database layer words them.
+        {S("Database file missing"),
+         S("ไม่พบแฟ้มฐานข้อมูล แฟ้มหรือโฟลเดอร์ข้อมูลถูกลบหรือย้ายไปขณะใช้งาน ข้อมูลยังไม่ได้บันทึก "
+           "กรุณานำโฟลเดอร์ข้อมูลกลับมาหรือกู้คืนจากสำเนา แล้วทำรายการใหม่")},
+        {S("Read-only database"),
+         S("ฐานข้อมูลเป็นแบบอ่านอย่างเดียว (แฟ้มหรือโฟลเดอร์ข้อมูลห้ามเขียน) บันทึกข้อมูลไม่ได้ "
+           "กรุณาให้ผู้ดูแลระบบเปิดสิทธิ์เขียนแฟ้มและโฟลเดอร์ข้อมูล")},
+        {S("Disk full"), S("ดิสก์เต็ม บันทึกข้อมูลไม่ได้ กรุณาเพิ่มพื้นที่ว่างบนดิสก์ที่เก็บฐานข้อมูล หรือแจ้งผู้ดูแลระบบ แล้วบันทึกใหม่")},
+        {S("not a company database"), S("แฟ้มฐานข้อมูลเสียหาย หรือไม่ใช่ฐานข้อมูลของบริษัท กรุณากู้คืนจากสำเนา")},
+        {S("Cannot open the database folder"),
+         S("เปิดโฟลเดอร์ข้อมูลไม่ได้ (ไม่มีโฟลเดอร์นี้ หรือไม่มีสิทธิ์เปิด) "
+           "กรุณาตรวจสอบบรรทัดแรกของแฟ้ม Server.Dat และโฟลเดอร์ข้อมูล")},
+        {S("Password missing"),
+         S("ไม่ได้กำหนดรหัสผ่านสำหรับเข้าเครื่องแม่ข่ายฐานข้อมูล "
+           "กรุณากำหนดรหัสผ่านในแฟ้ม .pgpass หรือใน Server.Dat แล้วเปิดโปรแกรมใหม่")},
+        {S("Wrong password"),
+         S("รหัสผ่านสำหรับเข้าเครื่องแม่ข่ายฐานข้อมูลไม่ถูกต้อง "
+           "กรุณาแก้ไขรหัสผ่านในแฟ้ม .pgpass หรือใน Server.Dat แล้วเปิดโปรแกรมใหม่")},
+        {S("does not exist on"), S("ไม่พบฐานข้อมูลของบริษัทนี้ กรุณาตรวจสอบรหัสบริษัทและแฟ้ม Server.Dat หรือกู้คืนฐานข้อมูลจากสำเนา")},
+        {S("Cannot open database"), openDatabaseText()},
+        {S("Cannot open the database server"), openDatabaseText()},
+        // Files the program writes, and printed forms.
+        {S("cannot be written"), S("บันทึกแฟ้มไม่ได้ กรุณาตรวจสอบว่าโฟลเดอร์ปลายทางมีอยู่ เขียนได้ และดิสก์ไม่เต็ม")},
+        {S("Form error"), S("แบบฟอร์มพิมพ์มีข้อผิดพลาด พิมพ์เอกสารนี้ไม่ได้ กรุณาแก้ไขแบบฟอร์มตามข้อความด้านล่าง หรือแจ้งผู้ดูแลระบบ")},
+        // A line discount text: not numbers with "%" or "/", or more than the line's amount.
+        {S("is not a valid floating point value"), discountText()},
+        {S("The discount '"), discountText()},
     };
     return t;
 }
@@ -53,7 +92,8 @@ QString explainError(const QString& message)
     for (const auto& [text, explanation] : table())
         if (upper.contains(text.toUpper()))
             return explanation;
-    return {};
+    // Whatever else the program meets still says what happened and what to do.
+    return S("เกิดข้อผิดพลาด ทำรายการนี้ไม่สำเร็จ กรุณาแจ้งผู้ดูแลระบบพร้อมข้อความด้านล่าง");
 }
 
 QString errorWindowText(const QString& message)

@@ -5,7 +5,8 @@
 
 namespace meridox {
 
-// The Thai explanation for a message (first matching row wins), or empty.
+// The Thai explanation for a message (first matching row wins); a message
+// no row knows gets a general one.
 QString explainError(const QString& message);
 // Explanation, line break, the message in capitals, line break.
 QString errorWindowText(const QString& message);

@@ -122,4 +122,11 @@ double ApplyDiscountText(const QString& text, double amount)
     return a;
 }
 
+QString DiscountTooLargeMessage(const QString& text, double amount)
+{
+    return QStringLiteral("The discount '%1' is more than the amount of its line (%2)")
+        .arg(text)
+        .arg(amount, 0, 'f', 2);
+}
+
 } // namespace meridox::arithmetic

@@ -18,4 +18,7 @@ namespace meridox::arithmetic {
 // point value".
 double ApplyDiscountText(const QString& text, double amount);
 
+// The refusal of a discount text that takes more than the amount it applies to.
+QString DiscountTooLargeMessage(const QString& text, double amount);
+
 } // namespace meridox::arithmetic

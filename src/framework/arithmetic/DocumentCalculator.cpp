@@ -2,6 +2,7 @@
 
 #include "framework/arithmetic/DiscountText.h"
 #include "framework/arithmetic/RoundDecimal.h"
+#include "platform/os/Errors.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -82,11 +83,15 @@ double DocumentCalculator::Run::basis(const DocumentLine& line) const
 }
 
 // Total, DiscountAmt, ProductAmount and TaxTotal of a line. Raises
-// ConversionError before writing anything when the discount text is malformed.
+// ConversionError before writing anything when the discount text is malformed
+// or takes more than the line's amount (a date typed as "31/02/2025" reads as
+// 31 %, 2 % and 2025 off, and would leave the line, and the bill, below zero).
 void DocumentCalculator::Run::lineAmounts(DocumentLine& line, double taxRate, double price) const
 {
     const LD gross = static_cast<LD>(price) * basis(line);
     const double total = ApplyDiscountText(line.Discount, D(gross));
+    if (gross >= 0 && total < -0.005)
+        throw ConversionError(DiscountTooLargeMessage(line.Discount, D(gross)));
     line.Total = total;
     line.DiscountAmt = p.discountAmt == DiscountAmtRule::RoundedGross ? D(RoundDecimal(gross, 2, 15) - static_cast<LD>(total))
                                                                       : D(gross - total);

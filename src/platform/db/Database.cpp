@@ -77,13 +77,7 @@ void Database::connect()
     if (!sql.open()) {
         const QSqlError e = sql.lastError();
         giveUp();
-        QString why = e.text().trimmed();
-        if (why.contains(QLatin1String("timeout expired")))
-            why = QStringLiteral("the server did not answer within %1 s (%2)").arg(limits().connectSeconds).arg(why);
-        const QString text = QStringLiteral("Cannot open %1: %2").arg(describe(), why);
-        if (m_dialect->classify(e) == ErrorKind::ConnectionLost)
-            throw ConnectionLostError(networkMessage(text));
-        throw DatabaseError(text);
+        raiseOpenFailure(*m_dialect, e, m_server, describe());
     }
     m_sql = sql;
     m_lost = false;
@@ -93,8 +87,17 @@ void Database::connect()
 
 void Database::ensureOpen()
 {
-    if (!m_lost)
-        return;
+    if (!m_lost && isLost())
+        markLost();
+    if (!m_lost) {
+        if (m_transactionDepth > 0)
+            return;
+        const QString gone = m_dialect->goneFile(m_sql, m_server, m_databaseName);
+        if (gone.isEmpty())
+            return;
+        markLost();
+        throw DatabaseFileGoneError(gone);
+    }
     if (m_transactionDepth > 0)
         throw ConnectionLostError(networkMessage(QStringLiteral("the connection to %1 was lost during this transaction; "
                                                                 "nothing of it was saved")
@@ -122,6 +125,7 @@ void Database::markLost()
 
 void Database::begin()
 {
+    ensureOpen(); // a file gone under the program refuses here, before any retry
     try {
         execute(m_dialect->beginTransaction());
     } catch (const ConnectionLostError&) {
@@ -203,11 +207,48 @@ void Database::execute(const QString& statement)
         raise(*this, q.lastError(), statement);
 }
 
+void raiseOpenFailure(const Dialect& dialect, const QSqlError& error, const ServerName& server, const QString& what)
+{
+    QString why = error.text().trimmed();
+    if (why.isEmpty())
+        why = QStringLiteral("the driver gave no reason");
+    if (why.contains(QLatin1String("timeout expired")))
+        why = QStringLiteral("the server did not answer within %1 s (%2)")
+                  .arg(Database::limits().connectSeconds)
+                  .arg(why);
+    if (const QString refused = dialect.loginRefused(error, server); !refused.isEmpty())
+        throw DatabaseError(QStringLiteral("Cannot open %1: %2 (%3)").arg(what, refused, why));
+    const QString text = QStringLiteral("Cannot open %1: %2").arg(what, why);
+    if (dialect.classify(error) == ErrorKind::ConnectionLost)
+        throw ConnectionLostError(networkMessage(text));
+    throw DatabaseError(text);
+}
+
 void raise(Database& db, const QSqlError& error, const QString& sql)
 {
     const Dialect& d = db.dialect();
-    const QString message = d.classicMessage(error, sql);
-    switch (d.classify(error)) {
+    QString message = d.classicMessage(error, sql);
+    ErrorKind kind = d.classify(error);
+    // Whatever the driver said (or did not say), a connection it has closed
+    // is lost; a statement it refused to send has no text of its own.
+    if (kind != ErrorKind::ConnectionLost && db.m_sql.isValid() && !db.m_sql.isOpen()) {
+        kind = ErrorKind::ConnectionLost;
+        if (error.type() == QSqlError::NoError)
+            message = networkMessage(QStringLiteral("the connection to %1 was closed").arg(db.describe()));
+        else
+            message = networkMessage(message);
+    }
+    if (kind == ErrorKind::ConnectionLost || kind == ErrorKind::ReadOnly) {
+        // The embedded engine's "cannot open" and "read-only" mean a file
+        // that went away or cannot be written: say which, naming the file.
+        if (const QString gone = d.goneFile(db.m_sql, db.m_server, db.m_databaseName); !gone.isEmpty()) {
+            db.markLost();
+            throw DatabaseFileGoneError(gone);
+        }
+        if (kind == ErrorKind::ReadOnly || d.readOnlyFile(db.m_server, db.m_databaseName))
+            throw DatabaseError(readOnlyMessage(db.describe(), message));
+    }
+    switch (kind) {
     case ErrorKind::ConnectionLost:
         db.markLost();
         throw ConnectionLostError(message);
@@ -219,6 +260,7 @@ void raise(Database& db, const QSqlError& error, const QString& sql)
         throw DatabaseError(QStringLiteral("%1: %2. The file is not a company database, or it is damaged; "
                                            "restore it from a backup.")
                                 .arg(message, db.describe()));
+    case ErrorKind::ReadOnly:
     case ErrorKind::Other:
         break;
     }

@@ -23,6 +23,13 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// The database file was deleted or moved under the running program (embedded
+// engine): what was done since is not in the file anyone will open again.
+class DatabaseFileGoneError : public ConnectionLostError {
+public:
+    using ConnectionLostError::ConnectionLostError;
+};
+
 // Another user held what this statement needed for longer than the bound
 // (ConnectionLimits::lockWaitMs). Nothing was written; saving again may succeed.
 class LockTimeoutError : public DatabaseError {
@@ -38,6 +45,11 @@ public:
 };
 
 class Database;
+// Raises the failure to open a connection to `what` (a database, a server):
+// a password missing or wrong in plain words, a server that cannot be reached
+// in the network wording (ConnectionLostError), anything else as it came.
+[[noreturn]] void raiseOpenFailure(const Dialect& dialect, const QSqlError& error, const ServerName& server,
+                                   const QString& what);
 // Raises the error of a failed engine call in the classic wording: a
 // ConnectionLostError (the connection is marked lost), a LockTimeoutError, or
 // a DatabaseError (a damaged database file named with its file). The text is never empty.
@@ -84,10 +96,14 @@ public:
     // Transaction depth; see Transaction.
     bool inTransaction() const { return m_transactionDepth > 0; }
 
-    // Whether the engine said the connection went away.
-    bool isLost() const { return m_lost; }
+    // Whether the connection went away: the engine said so, or the driver
+    // closed it on a failure it reported in other words (a drop while rows
+    // were still arriving), or the database file went away under it.
+    bool isLost() const { return m_lost || (m_sql.isValid() && !m_sql.isOpen()); }
     // Called before every statement: opens a lost connection again, outside a
     // transaction; inside one the work is gone and this throws ConnectionLostError.
+    // Outside a transaction it also refuses a database file that was deleted
+    // or moved since it was opened (the engine would go on writing into it).
     void ensureOpen();
     // Changes each time the connection is opened again; statements prepared
     // on an earlier one are prepared afresh.

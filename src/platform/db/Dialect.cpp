@@ -1,5 +1,6 @@
 #include "platform/db/Dialect.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Value.h"
 #include "platform/os/Errors.h"
 
@@ -189,13 +190,17 @@ public:
     {
         const QFileInfo dir(server.directory);
         if (!dir.isDir())
-            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: it does not exist or is not a folder")
-                                    .arg(server.directory));
+            throw DatabaseError(
+                QStringLiteral("Cannot open the database folder %1: it does not exist or is not a folder "
+                               "(file %2)")
+                    .arg(server.directory, QDir::toNativeSeparators(sqliteFile(server, databaseName))));
         if (!dir.isReadable() || !dir.isExecutable())
-            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: permission denied").arg(server.directory));
+            throw DatabaseError(QStringLiteral("Cannot open the database folder %1: permission denied (file %2)")
+                                    .arg(server.directory, QDir::toNativeSeparators(sqliteFile(server, databaseName))));
         const QFileInfo file(sqliteFile(server, databaseName));
         if (!file.exists())
-            throw DatabaseError(QStringLiteral("Database '%1' does not exist on %2").arg(databaseName, server.directory));
+            throw DatabaseError(QStringLiteral("Database '%1' does not exist on %2 (file %3)")
+                                    .arg(databaseName, server.directory, QDir::toNativeSeparators(file.filePath())));
         // The engine would take an empty file for a new database and fail later on a missing table.
         if (file.size() == 0)
             throw DatabaseError(QStringLiteral("Cannot open %1: the file is empty. It is not a company database; "
@@ -208,6 +213,29 @@ public:
     bool databaseExists(const ServerName& server, const QString& databaseName) const override
     {
         return QFileInfo::exists(sqliteFile(server, databaseName));
+    }
+    // The engine itself knows whether the file it holds open was unlinked,
+    // renamed or replaced since it opened it.
+    QString goneFile(const QSqlDatabase& db, const ServerName& server, const QString& databaseName) const override
+    {
+        if (!db.isValid() || !db.isOpen())
+            return {};
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            return {};
+        sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+        int moved = 0;
+        if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+            return {};
+        return QStringLiteral("Database file missing: the file %1 of database '%2' was deleted or moved while the "
+                              "program was running. Nothing was written. Put the data folder back (or restore it "
+                              "from a backup) and try again.")
+            .arg(QDir::toNativeSeparators(sqliteFile(server, databaseName)), databaseName);
+    }
+    bool readOnlyFile(const ServerName& server, const QString& databaseName) const override
+    {
+        const QFileInfo file(sqliteFile(server, databaseName));
+        return file.exists() && (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable());
     }
     void createDatabase(const ServerName& server, const QString& databaseName) const override
     {
@@ -418,6 +446,8 @@ public:
         if (code == 26 || code == 11 || text.contains(QLatin1String("file is not a database"))
             || text.contains(QLatin1String("disk image is malformed")))
             return ErrorKind::DamagedFile;
+        if (code == 8 || text.contains(QLatin1String("readonly database")))
+            return ErrorKind::ReadOnly;
         // The folder went away (a network share): the file is opened afresh next time.
         if (code == 10 || code == 14 || text.contains(QLatin1String("disk I/O error"))
             || text.contains(QLatin1String("unable to open database")))
@@ -442,6 +472,8 @@ public:
         if (text.contains(QLatin1String("CHECK constraint failed")))
             if (auto m = sizeLimitName().match(text); m.hasMatch())
                 return truncationMessage(m.captured(1), m.captured(2), m.captured(3));
+        if ((error.nativeErrorCode().toInt() & 0xff) == 13 || text.contains(QLatin1String("database or disk is full")))
+            return diskFullMessage(text);
         switch (classify(error)) {
         case ErrorKind::LockTimeout: return lockTimeoutMessage();
         case ErrorKind::ConnectionLost: return networkMessage(text);
@@ -684,6 +716,21 @@ public:
         return ErrorKind::Other;
     }
 
+    // libpq asks for the password itself (its password file, PGPASSWORD);
+    // the driver reports a missing one as a failed connection.
+    QString loginRefused(const QSqlError& error, const ServerName& server) const override
+    {
+        const QString text = error.databaseText() + u' ' + error.driverText();
+        const QString where = QStringLiteral("put the password of user '%1' in the password file (.pgpass), in "
+                                             "PGPASSWORD, or in the server address of Server.Dat")
+                                  .arg(server.user);
+        if (text.contains(QLatin1String("no password supplied")))
+            return QStringLiteral("Password missing: the server asks for a password and none was given; %1").arg(where);
+        if (text.contains(QLatin1String("password authentication failed")))
+            return QStringLiteral("Wrong password: the server refused the password given; %1").arg(where);
+        return {};
+    }
+
     QString classicMessage(const QSqlError& error, const QString& sql) const override
     {
         const QString state = error.nativeErrorCode();
@@ -703,6 +750,8 @@ public:
                 return truncationMessage(m.captured(1), m.captured(2), m.captured(3));
         if (state == QLatin1String("57014"))
             return QStringLiteral("SQL Server connection timed out: %1").arg(text);
+        if (state == QLatin1String("53100"))
+            return diskFullMessage(text);
         switch (classify(error)) {
         case ErrorKind::LockTimeout: return lockTimeoutMessage();
         case ErrorKind::ConnectionLost: return networkMessage(text);
@@ -728,9 +777,12 @@ private:
             ServerName s = server;
             s.databasePrefix.clear();
             d.configure(m_db, s, database, ConnectionLimits());
-            if (!m_db.open())
-                throw DatabaseError(QStringLiteral("Cannot reach the database server %1: %2")
-                                        .arg(server.describe(), plainMessage(m_db.lastError(), QString())));
+            if (!m_db.open()) {
+                const QSqlError e = m_db.lastError();
+                m_db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                raiseOpenFailure(d, e, server, QStringLiteral("the database server %1").arg(server.describe()));
+            }
         }
         ~Maintenance()
         {
@@ -768,6 +820,20 @@ QString writeRefusedMessage()
 QString networkMessage(const QString& detail)
 {
     return QStringLiteral("General SQL error.\nPossible network error: %1").arg(detail.trimmed());
+}
+
+QString readOnlyMessage(const QString& database, const QString& detail)
+{
+    return QStringLiteral("Read-only database: %1 may not be written by this user (the file or its folder is "
+                          "read-only). Nothing was written. Let this user write to the file and its folder. (%2)")
+        .arg(database, detail.trimmed());
+}
+
+QString diskFullMessage(const QString& detail)
+{
+    return QStringLiteral("Disk full: %1. Nothing was written. Make room on the disk that holds the database, then "
+                          "try again.")
+        .arg(detail.trimmed());
 }
 
 QVector<QMetaType::Type> Dialect::resultTypes(const QSqlQuery& query) const

@@ -25,10 +25,11 @@ enum class ColumnKind { Id, Integer, Double, Text, Memo, Flag, Date, DateTime, B
 // What an engine error means for the program, beyond its words.
 enum class ErrorKind {
     Other,
-    ConnectionLost,  // the server or the network went away: the connection is of no further use
-    LockTimeout,     // another user held what this statement needed for longer than the bound
-    DamagedFile,     // the database file is not a database or is damaged
-    WriteRefused,    // a change refused in a transaction that may only read
+    ConnectionLost, // the server or the network went away: the connection is of no further use
+    LockTimeout,    // another user held what this statement needed for longer than the bound
+    DamagedFile,    // the database file is not a database or is damaged
+    WriteRefused,   // a change refused in a transaction that may only read
+    ReadOnly,       // the database may not be written (a read-only file or folder)
 };
 
 // A condition on typed text and the value its one parameter takes.
@@ -65,6 +66,17 @@ public:
     // Creates an empty database ready for the installer.
     virtual void createDatabase(const ServerName& server, const QString& databaseName) const = 0;
     virtual void dropDatabase(const ServerName& server, const QString& databaseName) const = 0;
+    // Why the file an open connection works on is no longer the database's
+    // file: deleted, or moved or replaced, since it was opened (the embedded
+    // engine goes on writing into a file nobody will find again). Empty when
+    // it is still there, and on a server.
+    virtual QString goneFile(const QSqlDatabase& /*db*/, const ServerName& /*server*/,
+                             const QString& /*databaseName*/) const
+    {
+        return {};
+    }
+    // Whether the database's file or its folder may not be written by this user.
+    virtual bool readOnlyFile(const ServerName& /*server*/, const QString& /*databaseName*/) const { return false; }
     // Statements run on every new connection; the last reads the database
     // itself, so a file that is not a database is reported at once.
     virtual QStringList prepareConnection() const = 0;
@@ -161,6 +173,9 @@ public:
     // --- Errors ---------------------------------------------------------
 
     virtual ErrorKind classify(const QSqlError& error) const = 0;
+    // Why the server would not let this user in, in plain words (a password
+    // missing or wrong); empty for any other failure to connect.
+    virtual QString loginRefused(const QSqlError& /*error*/, const ServerName& /*server*/) const { return {}; }
     // The engine's error in the classic server wording; never empty.
     virtual QString classicMessage(const QSqlError& error, const QString& sql) const = 0;
 };
@@ -172,5 +187,9 @@ QString networkMessage(const QString& detail);
 // The words for a change the engine refused where only reading is allowed;
 // the engine's own words follow them.
 QString writeRefusedMessage();
+// A database that may not be written, named as a person finds it, with the engine's words.
+QString readOnlyMessage(const QString& database, const QString& detail);
+// The words for a full disk, with the engine's own.
+QString diskFullMessage(const QString& detail);
 
 } // namespace meridox::db

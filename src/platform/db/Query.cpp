@@ -194,18 +194,26 @@ Query& Query::open()
 {
     close();
     try {
-        prepare();
-        bindAll();
-        run();
+        read();
+    } catch (const DatabaseFileGoneError&) {
+        throw; // reopening would only find the file missing
     } catch (const ConnectionLostError&) {
         // The server or the network dropped the connection since the last
         // statement: a read outside a transaction runs again on a new one.
         if (m_db->inTransaction() || !isRead(m_parsed.text))
             throw;
-        prepare();
-        bindAll();
-        run();
+        read();
     }
+    m_open = true;
+    m_row = 0;
+    return *this;
+}
+
+void Query::read()
+{
+    prepare();
+    bindAll();
+    run();
     const QSqlRecord rec = m_query->record();
     m_fieldNames.clear();
     m_fieldIndex.clear();
@@ -221,10 +229,20 @@ Query& Query::open()
             row[c] = m_query->value(c);
         m_rows.push_back(std::move(row));
     }
+    // Rows arrive while they are read: a connection dropped meanwhile ends
+    // the rows early, which must not pass for the whole answer.
+    failIfFetchFailed();
     m_query->finish();
-    m_open = true;
-    m_row = 0;
-    return *this;
+}
+
+void Query::failIfFetchFailed()
+{
+    if (!m_query->lastError().isValid() && m_db->sql().isOpen())
+        return;
+    const QSqlError e = m_query->lastError();
+    m_rows.clear();
+    m_query.reset();
+    raise(*m_db, e, m_sql);
 }
 
 int Query::exec()
@@ -262,6 +280,8 @@ QVariant Query::scalarPositional(const QVector<QVariant>& values)
     bindPositions(values);
     run();
     QVariant v = m_query->next() ? m_query->value(0) : QVariant();
+    if (v.isNull())
+        failIfFetchFailed();
     m_query->finish();
     return v;
 }

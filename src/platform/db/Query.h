@@ -80,6 +80,10 @@ private:
     void bindPositions(const QVector<QVariant>& values);
     // Runs the prepared statement; on failure raises the engine's error.
     void run();
+    // Runs the SELECT and reads every row of its answer.
+    void read();
+    // Raises the error that ended the rows early (the connection dropped while they arrived).
+    void failIfFetchFailed();
     // run() for a statement that changes rows: how many it changed.
     int runChanging();
 

@@ -30,21 +30,37 @@ void Transaction::commit()
     if (m_done)
         return;
     m_done = true;
-    --m_db.m_transactionDepth;
-    if (!m_outer)
+    if (!m_outer) {
+        --m_db.m_transactionDepth;
         return;
+    }
     // The server dropped the transaction with the connection: nothing to
-    // commit, and a COMMIT on a new connection would report a save that never happened.
-    if (m_db.isLost())
+    // commit, and a COMMIT on a new connection would report a save that never
+    // happened. The depth stays until COMMIT is answered, so no statement of
+    // this scope can open the connection again.
+    if (m_db.isLost()) {
+        m_db.m_transactionDepth = 0;
+        m_db.m_transactionFailed = false;
+        m_db.markLost();
         throw ConnectionLostError(networkMessage(
             QStringLiteral("the connection to %1 was lost before the commit; nothing was saved").arg(m_db.describe())));
+    }
     if (m_db.m_transactionFailed) {
+        m_db.m_transactionDepth = 0;
+        m_db.m_transactionFailed = false;
         m_db.execute(QStringLiteral("ROLLBACK"));
         throw DatabaseError(QStringLiteral("The transaction was rolled back by an inner failure"));
     }
     try {
         m_db.execute(QStringLiteral("COMMIT"));
+    } catch (const ConnectionLostError&) {
+        // Lost while the COMMIT was on its way: the loss is reported as it came.
+        m_db.m_transactionDepth = 0;
+        m_db.m_transactionFailed = false;
+        throw;
     } catch (...) {
+        m_db.m_transactionDepth = 0;
+        m_db.m_transactionFailed = false;
         // A refused COMMIT may leave the transaction open; end it so the next save starts afresh.
         try {
             if (!m_db.isLost())
@@ -53,6 +69,7 @@ void Transaction::commit()
         }
         throw;
     }
+    m_db.m_transactionDepth = 0;
 }
 
 void Transaction::rollback()

@@ -16,9 +16,14 @@ namespace meridox::report {
 
 // A definition that cannot be read, a name that does not exist, a value that
 // cannot be computed: nothing of the report is printed.
+// Its message starts "Form error: " (once, however often it is wrapped with
+// the place it arose), so the error window can say what kind of fault it is.
 class ReportError : public Error {
 public:
-    using Error::Error;
+    explicit ReportError(const QString& message)
+        : Error(message.contains(QLatin1String("Form error: ")) ? message : QStringLiteral("Form error: ") + message)
+    {
+    }
 };
 
 // Where a name of an expression gets its value: a field of a data set (table,

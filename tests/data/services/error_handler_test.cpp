@@ -7,7 +7,19 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/WidgetDialogs.h"
 
+#include "platform/report/Expression.h"
+#include "support/TestServer.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +47,7 @@ const QString Duplicate = S("ข้อมูลที่เพิ่มซ้ำ
 const QString BadDate = S("ป้อนวันที่ไม่ถูกต้อง");
 const QString Printer = S("ยังไม่ได้กำหนดเครื่องพิมพ์ หรือ เครื่องพิมพ์มีปัญหา");
 const QString Transport = S("ไม่ได้ป้อนข้อมูลการขนส่ง");
+const QString General = S("เกิดข้อผิดพลาด ทำรายการนี้ไม่สำเร็จ กรุณาแจ้งผู้ดูแลระบบพร้อมข้อความด้านล่าง");
 
 // The message of the database error a statement raises, or "" when it succeeds.
 QString engineError(const std::function<void()>& run)
@@ -157,11 +170,15 @@ TEST_P(ErrorHandlerTest, AnErrorInAnEventHandlerReachesTheHandlerAndTheWindowSta
         QString explanation;
     };
     const Case cases[] = {
-        {[&] { Query(dm().database(), S("INSERT INTO PoHd (PoType, PoNo, PoDate, Vendor) VALUES ('1', 'PO1', '2026-12-01', 1)")).exec(); },
+        {[&] {
+             Query(dm().database(),
+                   S("INSERT INTO PoHd (PoType, PoNo, PoDate, Vendor) VALUES ('1', 'PO1', '2026-12-01', 1)"))
+                 .exec();
+         },
          Duplicate},
         {[] { throw ConversionError(S("'31/02/2026' is not a valid date")); }, BadDate},
         {[] { throw PrinterError(S("Printer selected is not valid")); }, Printer},
-        {[] { throw 42; }, QString()},  // not an error object at all: still caught, the program goes on
+        {[] { throw 42; }, General}, // not an error object at all: still caught, the program goes on
     };
     for (const Case& c : cases) {
         dialogs().clear();
@@ -190,7 +207,7 @@ TEST_P(ErrorHandlerTest, AFailingErrorLogStillShowsTheError)
 
 MERIDOX_ON_ENGINES(ErrorHandlerTest);
 
-TEST(ErrorTranslation, FirstRowOfTheTableWinsAndUnknownMessagesStandAlone)
+TEST(ErrorTranslation, FirstRowOfTheTableWinsAndUnknownMessagesGetAGeneralExplanation)
 {
     struct Case {
         const char* message;
@@ -198,19 +215,183 @@ TEST(ErrorTranslation, FirstRowOfTheTableWinsAndUnknownMessagesStandAlone)
     };
     const Case cases[] = {
         // Transportation comes before Price in the table.
-        {"Cannot insert the value NULL into column 'Price' ... Cannot insert the value NULL into column 'Transportation'",
-         Transport + S("\nCANNOT INSERT THE VALUE NULL INTO COLUMN 'PRICE' ... CANNOT INSERT THE VALUE NULL INTO COLUMN "
-                       "'TRANSPORTATION'\n")},
-        {"Cannot insert duplicate key; '1/13/2026' is not a valid date", BadDate + S("\nCANNOT INSERT DUPLICATE KEY; '1/13/2026' IS NOT A VALID DATE\n")},
+        {"Cannot insert the value NULL into column 'Price' ... Cannot insert the value NULL into column "
+         "'Transportation'",
+         Transport
+             + S("\nCANNOT INSERT THE VALUE NULL INTO COLUMN 'PRICE' ... CANNOT INSERT THE VALUE NULL INTO COLUMN "
+                 "'TRANSPORTATION'\n")},
+        {"Cannot insert duplicate key; '1/13/2026' is not a valid date",
+         BadDate + S("\nCANNOT INSERT DUPLICATE KEY; '1/13/2026' IS NOT A VALID DATE\n")},
         {"possible NETWORK error", Network + S("\nPOSSIBLE NETWORK ERROR\n")},
-        {"Insufficient memory for this operation", S("Memory หน่วยความจำของเครื่องไม่เพียงพอ\nINSUFFICIENT MEMORY FOR THIS OPERATION\n")},
+        {"Insufficient memory for this operation",
+         S("Memory หน่วยความจำของเครื่องไม่เพียงพอ\nINSUFFICIENT MEMORY FOR THIS OPERATION\n")},
         {"Cannot insert the value NULL into column 'Customer', table 'SoHd'",
          S("ไม่ได้ป้อนข้อมูลลูกค้า\nCANNOT INSERT THE VALUE NULL INTO COLUMN 'CUSTOMER', TABLE 'SOHD'\n")},
-        {"List index out of bounds (3)", S("\nLIST INDEX OUT OF BOUNDS (3)\n")},
-        {"ข้อผิดพลาด abc", S("\nข้อผิดพลาด ABC\n")},
+        {"List index out of bounds (3)", General + S("\nLIST INDEX OUT OF BOUNDS (3)\n")},
+        {"ข้อผิดพลาด abc", General + S("\nข้อผิดพลาด ABC\n")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorWindowText(S(c.message)), c.shown) << c.message;
+}
+
+// A PostgreSQL server that asks for a password: answers "no encryption" to
+// the requests for it, then asks for a clear-text password, then waits.
+class PasswordAskingServer {
+public:
+    PasswordAskingServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_socket, 4);
+        socklen_t n = sizeof a;
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~PasswordAskingServer()
+    {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_thread.join();
+    }
+    int port = 0;
+
+private:
+    void serve()
+    {
+        const int c = ::accept(m_socket, nullptr, nullptr);
+        if (c < 0)
+            return;
+        for (;;) {
+            unsigned char head[8];
+            if (::recv(c, head, 8, MSG_WAITALL) != 8)
+                break;
+            const quint32 length = qFromBigEndian<quint32>(head);
+            const quint32 code = qFromBigEndian<quint32>(head + 4);
+            std::vector<char> rest(length > 8 ? length - 8 : 0);
+            if (!rest.empty() && ::recv(c, rest.data(), rest.size(), MSG_WAITALL) != static_cast<ssize_t>(rest.size()))
+                break;
+            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption request
+                ::send(c, "N", 1, 0);
+                continue;
+            }
+            const unsigned char askPassword[] = {'R', 0, 0, 0, 8, 0, 0, 0, 3};
+            ::send(c, askPassword, sizeof askPassword, 0);
+            char ignored[64];
+            while (::recv(c, ignored, sizeof ignored, 0) > 0) {
+            }
+            break;
+        }
+        ::close(c);
+    }
+    int m_socket = -1;
+    std::thread m_thread;
+};
+
+// One error of each family the program can meet, raised by the code that
+// raises it where that costs nothing, shows a Thai explanation that fits it.
+TEST(ErrorFamilies, EachShowsAFittingThaiExplanation)
+{
+    test::ScratchDatabase scratch(db::Engine::SQLite);
+    db::Database& sqlite = scratch.db();
+    const QString file = QDir::toNativeSeparators(scratch.server().directory + u'/' + scratch.name() + S(".db"));
+    sqlite.execute(S("CREATE TABLE Filler (Pad TEXT)"));
+    auto fails = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return S("(no error)");
+    };
+    const QString unreachable = [] {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        return S("host=127.0.0.1 port=%1").arg(closed.serverPort());
+    }();
+    PasswordAskingServer asking;
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    qunsetenv("PGPASSWORD");
+
+    struct Case {
+        const char* family;
+        std::function<QString()> message;
+        QString explanation; // words the explanation has
+        QString named;       // what the message must name, when anything
+    };
+    const Case cases[] = {
+        {"disk full",
+         [&] {
+             return fails([&] {
+                 sqlite.execute(S("PRAGMA max_page_count = 8"));
+                 for (int i = 0; i < 100; ++i)
+                     sqlite.execute(S("INSERT INTO Filler VALUES (hex(randomblob(2000)))"));
+             });
+         },
+         S("ดิสก์เต็ม"),
+         {}},
+        {"read-only database",
+         [&] {
+             sqlite.execute(S("PRAGMA query_only = 1"));
+             const QString m = fails([&] { sqlite.execute(S("INSERT INTO Filler VALUES ('x')")); });
+             sqlite.execute(S("PRAGMA query_only = 0"));
+             return m;
+         },
+         S("อ่านอย่างเดียว"), file},
+        {"database folder missing (Server.Dat)",
+         [&] {
+             return fails(
+                 [&] { db::Database::open(S("nowhere"), db::ServerName::parse(S("/nonexistent/data")), S("DEMO")); });
+         },
+         S("Server.Dat"), S("/nonexistent/data/DEMO.db")},
+        {"company database missing",
+         [&] { return fails([&] { db::Database::open(S("missing"), scratch.server(), S("NOSUCHCOMPANY")); }); },
+         S("ไม่พบฐานข้อมูลของบริษัท"), S("NOSUCHCOMPANY")},
+        {"database file deleted under the program",
+         [&] {
+             const QString path = scratch.server().directory + u'/' + scratch.name() + S(".db");
+             QFile::rename(path, path + S(".away"));
+             const QString m = fails([&] { db::Query(sqlite, S("SELECT COUNT(*) AS N FROM Filler")).open(); });
+             QFile::rename(path + S(".away"), path);
+             return m;
+         },
+         S("ถูกลบหรือย้าย"), file},
+        {"server refuses the connection at start",
+         [&] { return fails([&] { db::Database::exists(db::ServerName::parse(unreachable), S("VANTEL_CONFIG")); }); },
+         Network, unreachable},
+        {"password missing",
+         [&] {
+             return fails([&] {
+                 db::Database::open(S("asking"), db::ServerName::parse(S("host=127.0.0.1 port=%1").arg(asking.port)),
+                                    S("DEMO"));
+             });
+         },
+         S("ไม่ได้กำหนดรหัสผ่าน"), S("Password missing")},
+        {"form error",
+         [] {
+             const report::ReportError inner(S("unknown name 'Hd.Missing'"));
+             return report::ReportError(S("PO.mxr line 3: ") + inner.message()).message();
+         },
+         S("แบบฟอร์ม"), S("Form error: unknown name")},
+        {"discount text not numbers", [] { return S("'31/02x' is not a valid floating point value"); }, S("ส่วนลด"), {}},
+        {"discount more than the line",
+         [] { return S("The discount '31/02/2025' is more than the amount of its line (100.00)"); },
+         S("ส่วนลด"),
+         {}},
+        {"anything else", [] { return S("List index out of bounds (3)"); }, General, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        const QString message = c.message();
+        const QString shown = errorWindowText(message);
+        const QString thai = shown.section(u'\n', 0, 0);
+        EXPECT_TRUE(thai.contains(c.explanation)) << shown.toStdString();
+        EXPECT_TRUE(message.contains(c.named)) << message.toStdString();
+    }
+    qunsetenv("PGPASSFILE");
 }
 
 // ---- the error window itself

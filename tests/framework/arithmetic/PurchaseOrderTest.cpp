@@ -153,18 +153,27 @@ TEST(PurchaseOrderLine, MalformedDiscountKeepsTheEarlierValues)
     ASSERT_DOUBLE_EQ(m.lines[0].Total, 900);
     ASSERT_DOUBLE_EQ(m.header.Total, 1016.5); // (900 + 50) x 1.07
 
-    m.lines[0].Discount = QStringLiteral("10+5");
-    m.lines[0].Quantity = 20;
-    try {
-        po->FieldChanged(m, u"Discount");
-        FAIL() << "no error";
-    } catch (const meridox::ConversionError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("'10+5' is not a valid floating point value"));
+    // Not a discount text; and a date, read as 31 %, 2 % and 2025 off, which
+    // takes more than the line's 2,000 and would put the bill below zero.
+    const std::pair<const char*, const char*> refused[] = {
+        {"10+5", "'10+5' is not a valid floating point value"},
+        {"31/02/2025", "The discount '31/02/2025' is more than the amount of its line (2000.00)"},
+    };
+    for (const auto& [text, message] : refused) {
+        m.lines[0].Discount = QString::fromUtf8(text);
+        m.lines[0].Quantity = 20;
+        try {
+            po->FieldChanged(m, u"Discount");
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const meridox::ConversionError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(message));
+        }
+        EXPECT_DOUBLE_EQ(m.lines[0].Total, 900);
+        EXPECT_DOUBLE_EQ(m.lines[0].DiscountAmt, 100);
+        EXPECT_EQ(m.lines[0].TaxTotal, 63.0);
+        EXPECT_DOUBLE_EQ(m.header.Total, 1016.5);
     }
-    EXPECT_DOUBLE_EQ(m.lines[0].Total, 900);
-    EXPECT_DOUBLE_EQ(m.lines[0].DiscountAmt, 100);
-    EXPECT_EQ(m.lines[0].TaxTotal, 63.0);
-    EXPECT_DOUBLE_EQ(m.header.Total, 1016.5);
+    m.lines[0].Discount = QStringLiteral("10+5");
 
     // In the document calculation the header is not touched either.
     m.currentLine = 1;

@@ -334,6 +334,49 @@ TEST_P(DatabaseTest, ALostConnectionIsOpenedAgainByTheNextAction)
     EXPECT_EQ(all, (QStringList{QStringLiteral("T1"), QStringLiteral("T4"), QStringLiteral("W2")}));
 }
 
+// The connection drops while the rows of an answer are still arriving: the
+// driver closes it without calling it lost. The rows read so far never pass
+// for the whole answer; a read outside a transaction runs again, one inside
+// reports the loss; and the next statement, whatever it is, connects again.
+TEST_P(DatabaseTest, ADropWhileRowsArriveIsALostConnection)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine has no connection to lose";
+    db().execute(QStringLiteral("CREATE SEQUENCE drops"));
+    // Ends its own session once the sequence says so, half-way through the rows.
+    const QString rows = QStringLiteral(
+        "SELECT g, repeat('x', 200) AS Pad, CASE WHEN g = 20000 THEN "
+        "CASE WHEN nextval('drops') <= :Drops THEN pg_terminate_backend(pg_backend_pid()) END END AS Ended "
+        "FROM generate_series(1, 40000) g");
+    auto read = [&](int drops) {
+        db().execute(QStringLiteral("SELECT setval('drops', 1, false)"));
+        return Query(db(), rows).bind(QStringLiteral("Drops"), drops).open().recordCount();
+    };
+    EXPECT_EQ(read(1), 40000); // read again on a new connection
+
+    {
+        Transaction t(db());
+        insertItem(QStringLiteral("T1"));
+        const QString lost = errorOf([&] { read(1); });
+        EXPECT_TRUE(lost.contains(QStringLiteral("Possible network error"))) << lost.toStdString();
+        const QString commit = errorOf([&] { t.commit(); });
+        EXPECT_TRUE(commit.contains(QStringLiteral("Possible network error"))) << commit.toStdString();
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(count(QStringLiteral("Item")), 0);
+
+    // Every kind of next statement connects again: a write, a transaction.
+    const QString lost = errorOf([&] { read(2); }); // dropped again on the second try
+    EXPECT_TRUE(lost.contains(QStringLiteral("Possible network error"))) << lost.toStdString();
+    insertItem(QStringLiteral("W1"));
+    {
+        Transaction t(db());
+        insertItem(QStringLiteral("T2"));
+        t.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("Item")), 2);
+}
+
 MERIDOX_ON_ENGINES(DatabaseTest);
 
 TEST(NamedParameters, ParsedOutsideLiteralsCommentsAndCasts)
