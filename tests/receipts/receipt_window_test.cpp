@@ -481,16 +481,24 @@ TEST_P(ReceiptWindowTest, TheLotAndSerialAreTypedFromTheGridByEnter)
     type(S("LOT-A01"));
     key(Qt::Key_Return);
     EXPECT_EQ(lines.field(0, S("LotNo")).asInteger(), idOf(S("LotNo"), S("LOT-A01")));
-    // Back in the grid, on the next line's first cell that can be typed in (its warehouse).
+    // Back in the grid after the quantity: the unit when order prices may change, then the next line's warehouse.
+    const auto nextLine = [&](int row) {
+        const QModelIndex unit = w->DgDt->model()->index(row, w->DgDt->columnOf(S("UnitName")));
+        if (!w->DgDt->isCellReadOnly(unit.row(), unit.column())) {
+            EXPECT_EQ(w->DgDt->currentIndex(), unit);
+            key(Qt::Key_Return);
+        }
+        EXPECT_EQ(w->DgDt->currentIndex(), w->DgDt->model()->index(row + 1, w->DgDt->columnOf(S("WhCode"))));
+    };
     ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
-    EXPECT_EQ(w->DgDt->currentIndex(), w->DgDt->model()->index(1, w->DgDt->columnOf(S("WhCode"))));
+    nextLine(0);
     key(Qt::Key_Return);
     ASSERT_EQ(focused(), w->Serial);
     type(S("SN-PLUG-0201"));
     key(Qt::Key_Return);
     ASSERT_TRUE(inGrid(*w));
     EXPECT_EQ(lines.field(1, S("Serial")).asString().trimmed(), S("SN-PLUG-0201"));
-    EXPECT_EQ(w->DgDt->currentIndex(), w->DgDt->model()->index(2, w->DgDt->columnOf(S("WhCode"))));
+    nextLine(1);
     key(Qt::Key_Return);
     ASSERT_EQ(focused(), w->Serial);
     type(S("SN-PLUG-0202"));
