@@ -12,6 +12,7 @@
 #include "platform/os/Errors.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DbGrid.h"
 #include "platform/ui/ExposedDataSets.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -294,8 +296,16 @@ void TFrForm::closeEvent(QCloseEvent* e)
 bool TFrForm::FormKeyDown(QWidget* focus, int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (m_enterAlways || (focus && (focus->focusPolicy() & Qt::TabFocus)))
+        if (m_enterAlways || (focus && (focus->focusPolicy() & Qt::TabFocus))) {
             focusNextChild();
+            // Enter goes from field to field: buttons are passed over (Tab and the mouse reach them).
+            for (int i = 0; i < 64; ++i) {
+                QWidget* now = QApplication::focusWidget();
+                if (!now || now == focus || !(qobject_cast<QPushButton*>(now) || qobject_cast<QToolButton*>(now)))
+                    break;
+                focusNextChild();
+            }
+        }
         // Swallowed, so no control beeps or breaks the line.
         return true;
     }
@@ -325,6 +335,17 @@ bool TFrForm::eventFilter(QObject* watched, QEvent* e)
 void TFrForm::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    // A key typed on a grid cell that cannot be changed is answered in the status bar.
+    for (ui::DbGrid* g : findChildren<ui::DbGrid*>())
+        if (!g->onReadOnlyKey)
+            g->onReadOnlyKey = [this, g](int, int column) {
+                const ui::GridColumn& c = g->columns().at(column);
+                const QString title = c.title.trimmed().isEmpty() ? c.field : c.title.trimmed();
+                setStatusText(1,
+                              Session::current().LanguageThai
+                                  ? QStringLiteral("ช่อง \"%1\" แก้ไขไม่ได้").arg(title)
+                                  : QStringLiteral("\"%1\" cannot be changed here").arg(title));
+            };
     if (!m_centred && screen()) {
         m_centred = true;
         QRect g = frameGeometry();

@@ -43,9 +43,6 @@ ui::GridColumn& PurchaseColumns::add(const QString& field, int width, const QStr
     col.field = field;
     col.title = title;
     col.width = std::max(width * 8, 40);
-    // The title is read whole (Thai titles run wider than their column's characters).
-    if (m_fit)
-        col.width = std::max(col.width, m_fit->horizontalAdvance(title) + 14);
     col.kind = kind;
     col.readOnly = readOnly;
     m_list.append(col);
@@ -237,6 +234,8 @@ QString PurchaseWindow::branchName(const QString& code)
 
 void PurchaseWindow::afterSaved()
 {
+    // The stock of the line under the cursor as the save left it, while the print window is open.
+    showStock();
     AcPrintExecute();
     AcNewExecute();
 }

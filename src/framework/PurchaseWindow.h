@@ -29,9 +29,9 @@ QString purchasePricePicture();
 // The line grid's columns as a purchase window lists them.
 class PurchaseColumns {
 public:
-    // `readOnly`: the state of a column not given one; `fit`: a column is
-    // at least as wide as its title (0: widths in characters only).
-    PurchaseColumns(bool readOnly, const QFontMetrics* fit = nullptr) : m_readOnly(readOnly), m_fit(fit) {}
+    // `readOnly`: the state of a column not given one. (The grid makes every
+    // column at least as wide as its title.)
+    explicit PurchaseColumns(bool readOnly) : m_readOnly(readOnly) {}
     ui::GridColumn& add(const QString& field, int width, const QString& title,
                         ui::GridColumn::Kind kind = ui::GridColumn::Text);
     ui::GridColumn& add(const QString& field, int width, const QString& title, ui::GridColumn::Kind kind,
@@ -43,7 +43,6 @@ public:
 private:
     QList<ui::GridColumn> m_list;
     bool m_readOnly;
-    const QFontMetrics* m_fit;
 };
 
 class PurchaseWindow : public TFrForm, public PurchaseFooter {

@@ -399,8 +399,8 @@ void TFrMrTran::build()
         if (row < 0)
             return;
         const double now = m_receipt->lines().field(row, S("QWeightSize")).asFloat();
-        if (now != db::Value(old).asFloat())
-            m_receipt->setMeasure(row, now);
+        if (now != db::Value(old).asFloat() && !m_receipt->setMeasure(row, now))
+            QTimer::singleShot(0, QWeightSize, [this] { QWeightSize->setFocus(); });
     });
     connect(DDt, &ui::DataSource::moved, this, [this] {
         // A line of a window of all kinds without a kind is goods.
@@ -412,11 +412,15 @@ void TFrMrTran::build()
         refreshLineEditors();
         showStock();
     });
-    connect(DDt, &ui::DataSource::fieldChanged, this, [this](const QString& field) {
-        if (field.compare(S("Product"), Qt::CaseInsensitive) == 0 || field.compare(S("UseSerial"), Qt::CaseInsensitive) == 0
-            || field.compare(S("LotControl"), Qt::CaseInsensitive) == 0)
+    // The line's product decides its editors, also when the receipt assigns it in one batch
+    // (a code typed on a free line).
+    connect(DDt, &ui::DataSource::rowsChanged, this, [this](int first, int last) {
+        const int row = currentRow();
+        if (row >= first && row <= last)
             refreshLineEditors();
     });
+    // Enter leaves the quantity for the line's lot and serial, and they lead back into the grid.
+    DgDt->onAdvance = [this](int row, int column) { return toLineEditors(row, column); };
 
     // F11 held (or the show-discount button) shows the discount amounts.
     DgDt->onKeyDown = [this](QKeyEvent* k) {
@@ -648,6 +652,38 @@ void TFrMrTran::refreshLineEditors()
     QWeightSize->setEnabled(row >= 0 && ln.field(row, S("Product")).asInteger() > 0);
 }
 
+// Enter on a line's cell with nothing more to type up to its quantity: the line's lot (then its
+// serial) is typed next, when its product keeps them.
+bool TFrMrTran::toLineEditors(int row, int column)
+{
+    const int quantity = DgDt->columnOf(S("Quantity"));
+    if (row != currentRow() || quantity < 0 || column > quantity)
+        return false;
+    for (int c = column + 1; c <= quantity; ++c)
+        if (!DgDt->isColumnHidden(c) && !DgDt->isCellReadOnly(row, c))
+            return false;
+    ui::DbEdit* editor = LotCode->isEnabled() ? LotCode : Serial->isEnabled() ? Serial : nullptr;
+    if (!editor)
+        return false;
+    editor->setFocus();
+    editor->selectAll();
+    return true;
+}
+
+// From the line's lot or serial back into the grid: the next cell after the quantity.
+void TFrMrTran::backToGrid()
+{
+    const int row = currentRow();
+    const int quantity = DgDt->columnOf(S("Quantity"));
+    DgDt->setFocus();
+    if (row < 0 || quantity < 0)
+        return;
+    if (const QModelIndex next = DgDt->nextEditableCell(row, quantity); next.isValid())
+        DgDt->setCurrentIndex(next);
+    else if (DgDt->allowInsert)
+        DgDt->appendLine();
+}
+
 // The grid's columns by kind, language and mode (SetGrid for each).
 void TFrMrTran::SetDgDtColumn()
 {
@@ -660,8 +696,7 @@ void TFrMrTran::SetDgDtColumn()
     db::DataSet& ln = m_receipt->lines();
     const auto fromOrder = [&ln](int row) { return !ln.field(row, S("PoNo")).asString().trimmed().isEmpty(); };
     const auto lockedOrderLine = [this, fromOrder](int row) { return fromOrder(row) && !m_editOrderPrices; };
-    const QFontMetrics metrics = DgDt->fontMetrics();
-    PurchaseColumns c(/*readOnly*/ false, &metrics);
+    PurchaseColumns c(/*readOnly*/ false);
     if (rm.DocKind == u"A")
         c.addProductType(th, false).readOnlyIf = fromOrder;
     if (!goods) {
@@ -694,6 +729,8 @@ void TFrMrTran::SetDgDtColumn()
     name.popup = PopDetail;
     if (goods) {
         GridColumn& wh = c.add(S("WhCode"), 8, th ? S("คลัง") : S("WH"), GridColumn::Button);
+        // Warehouse codes are up to 8 capitals and digits ("WA999999"), shown whole beside the cell's button.
+        wh.width = std::max(wh.width, DgDt->fontMetrics().horizontalAdvance(QString(8, u'W')) + 30);
         wh.readOnlyIf = [&ln, th](int row) {
             const QString t = ln.field(row, S("ProductType")).asString().trimmed();
             return th ? t == u"S" : !(t.isEmpty() || t == u"P");
@@ -710,8 +747,8 @@ void TFrMrTran::SetDgDtColumn()
         m.displayFormat = S("#,##0.000");
         m.onExit = [this](int row, const QVariant& old) {
             const double now = m_receipt->lines().field(row, S("QWeightSize")).asFloat();
-            if (now != db::Value(old).asFloat())
-                m_receipt->setMeasure(row, now);
+            if (now != db::Value(old).asFloat() && !m_receipt->setMeasure(row, now))
+                documentWindow()->focusField(S("QWeightSize"), row);
         };
     }
     GridColumn& owed = c.add(S("OldQuantity"), 8, th ? S("จำนวนPO") : S("จำนวนค้างรับ"), GridColumn::Number, true);
@@ -826,6 +863,21 @@ bool TFrMrTran::eventFilter(QObject* watched, QEvent* e)
     if (watched == LotCode && isKey(e, Qt::Key_F5) && BtSearchLot->isEnabled()) {
         LotCodeCustomDlg();
         return true;
+    }
+    if ((watched == LotCode || watched == Serial) && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+        if (k->key() == Qt::Key_Backtab) {
+            DgDt->setFocus();
+            return true;
+        }
+        if (plain && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab)) {
+            if (watched == LotCode && Serial->isEnabled())
+                Serial->setFocus();
+            else
+                backToGrid();
+            return true;
+        }
     }
     return TFrForm::eventFilter(watched, e);
 }

@@ -107,6 +107,8 @@ private:
     void opened(bool found);
     void refreshFooter();
     void refreshLineEditors();
+    bool toLineEditors(int row, int column);
+    void backToGrid();
     void fillSubTypes();
 
     receipts::GoodsReceipt* m_receipt = nullptr;

@@ -5,6 +5,7 @@
 // grid's columns by kind and mode; the read-only states of stored receipts.
 #include "receipts/document/ReceiptFixture.h"
 
+#include "data/units/QuantityTexts.h"
 #include "framework/DocPrint.h"
 #include "framework/DocumentWindow.h"
 #include "framework/WindowRegistry.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
@@ -512,6 +514,162 @@ TEST_P(ReceiptWindowTest, LotAndSerialOfTheCurrentLineInTheirOwnEditors)
     EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE SerialNo IS NOT NULL")), 1.0);
 }
 
+// Enter from the quantity goes to the line's lot, then its serial, then back into the grid; a serial
+// piece, whose quantity cannot change, goes there from its warehouse.
+TEST_P(ReceiptWindowTest, TheLotAndSerialAreTypedFromTheGridByEnter)
+{
+    order(S("PO2600000033"), {{"P0015", 1, 12}, {"P0010", 1, 2}});
+    QString stockWhilePrinting;
+    qint64 productWhilePrinting = 0;
+    TFrMrTran* window = nullptr;
+    ScopedDocPrintWindow print([&](QWidget*, const DocPrintRequest&) {
+        stockWhilePrinting = window->statusText(1);
+        const db::DataSet& ln = window->receipt().lines();
+        productWhilePrinting = ln.recNo() >= 0 && ln.recNo() < ln.recordCount()
+            ? ln.field(ln.recNo(), S("Product")).asInteger()
+            : 0;
+        return false;
+    });
+    auto w = open();
+    window = w.get();
+    key(Qt::Key_Return);
+    type(S("PO2600000033"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    ASSERT_EQ(lines.recordCount(), 3) << dialogs().all().join(u'|').toStdString();
+    for (int i = 0; i < 12 && !inGrid(*w); ++i)
+        key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w));
+    enterTo(*w, S("Quantity"), 0);
+    type(S("12"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(focused(), w->LotCode);
+    EXPECT_EQ(lines.field(0, S("Quantity")).asFloat(), 12.0);
+    type(S("LOT-A01"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(lines.field(0, S("LotNo")).asInteger(), idOf(S("LotNo"), S("LOT-A01")));
+    // Back in the grid after the quantity: the unit when order prices may change, then the next line's warehouse.
+    const auto nextLine = [&](int row) {
+        const QModelIndex unit = w->DgDt->model()->index(row, w->DgDt->columnOf(S("UnitName")));
+        if (!w->DgDt->isCellReadOnly(unit.row(), unit.column())) {
+            EXPECT_EQ(w->DgDt->currentIndex(), unit);
+            key(Qt::Key_Return);
+        }
+        EXPECT_EQ(w->DgDt->currentIndex(), w->DgDt->model()->index(row + 1, w->DgDt->columnOf(S("WhCode"))));
+    };
+    ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    nextLine(0);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focused(), w->Serial);
+    type(S("SN-PLUG-0201"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w));
+    EXPECT_EQ(lines.field(1, S("Serial")).asString().trimmed(), S("SN-PLUG-0201"));
+    nextLine(1);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focused(), w->Serial);
+    type(S("SN-PLUG-0202"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w));
+    // A character typed on a cell that cannot be changed is answered in the status bar.
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(2, w->DgDt->columnOf(S("Quantity"))));
+    type(S("5"));
+    EXPECT_EQ(w->statusText(1), S("ช่อง \"จำนวนรับจริง\" แก้ไขไม่ได้"));
+    EXPECT_EQ(lines.field(2, S("Quantity")).asFloat(), 1.0);
+    dialogs().clear();
+    key(Qt::Key_F10);
+    ASSERT_EQ(count(S("MrHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM MrDt WHERE LotNo = %1").arg(idOf(S("LotNo"), S("LOT-A01")))), 1.0);
+    EXPECT_EQ(
+        value(S("SELECT COUNT(*) FROM SerialNo WHERE Serial IN ('SN-PLUG-0201', 'SN-PLUG-0202') AND OnHand = 'Y'")),
+        2.0);
+    // While the print window was open the status bar showed the stock of the line's product as saved.
+    const int year = scalar(S("SELECT MrDate FROM MrHd")).asDate().year();
+    ASSERT_GT(productWhilePrinting, 0);
+    EXPECT_EQ(stockWhilePrinting, S("คงเหลือปัจจุบัน ") + OnHandText(productWhilePrinting, year));
+}
+
+// A cash purchase of a lot-controlled product: the lot is typed after the quantity as on a receipt.
+TEST_P(ReceiptWindowTest, ACashPurchaseTakesTheLotOfALotControlledProduct)
+{
+    ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
+    std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrPcTran"))));
+    ModeFields mode;
+    mode.DocKind = S("P");
+    mode.DocPrefix = S("PC-P");
+    mode.PurchaseKind = S("C");
+    w->mode = mode;
+    w->FormShow();
+    w->resize(1366, 768);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    (void)QTest::qWaitForWindowActive(w.get());
+    QApplication::processEvents();
+    key(Qt::Key_Return);
+    ASSERT_EQ(focused(), w->FaGetVendor1->input());
+    type(S("V001"));
+    key(Qt::Key_Return);
+    for (int i = 0; i < 14 && !inGrid(*w); ++i)
+        key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    enterTo(*w, S("ProductCode"), 0);
+    type(S("P0015"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    ASSERT_EQ(lines.field(0, S("ProductCode")).asString(), S("P0015")) << dialogs().all().join(u'|').toStdString();
+    EXPECT_TRUE(w->LotCode->isEnabled());
+    enterTo(*w, S("Quantity"), 0);
+    type(S("4"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(focused(), w->LotCode);
+    type(S("LOT-A02"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(inGrid(*w));
+    dialogs().clear();
+    key(Qt::Key_F10);
+    ASSERT_EQ(count(S("PcHd")), 1) << dialogs().all().join(u'|').toStdString();
+    EXPECT_EQ(value(S("SELECT COUNT(*) FROM PcDt WHERE LotNo = %1").arg(idOf(S("LotNo"), S("LOT-A02")))), 1.0);
+}
+
+// Menu 103: more sheets from the area than the order owes are refused at the measure's exit.
+TEST_P(ReceiptWindowTest, AnAreaBeyondWhatTheOrderOwesIsRefused)
+{
+    order(S("PO2600000052"), {{"P0021", 1, 10}});
+    ModeFields m;
+    m.DocKind = S("P");
+    m.DocPrefix = S("MR-P");
+    m.PurchaseKind = S("D");
+    m.ShowMeasure = true;
+    m.MeasureLabel = S("ตรม");
+    auto w = open(m);
+    key(Qt::Key_Return);
+    type(S("PO2600000052"));
+    key(Qt::Key_Return);
+    db::DataSet& lines = w->receipt().lines();
+    ASSERT_EQ(lines.recordCount(), 1) << dialogs().all().join(u'|').toStdString();
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(0, w->DgDt->columnOf(S("Quantity"))));
+    dialogs().clear();
+    w->QWeightSize->setFocus();
+    w->QWeightSize->selectAll();
+    type(S("35")); // 11.76 sheets: 12, of the 10 owed
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialogs().informations, QStringList{receipts::text::OverOrder});
+    EXPECT_EQ(lines.field(0, S("Quantity")).asFloat(), 10.0);
+    EXPECT_DOUBLE_EQ(lines.field(0, S("QWeightSize")).asFloat(), 29.768);
+    EXPECT_EQ(focused(), w->QWeightSize);
+    // The same rule at the quantity's exit.
+    dialogs().clear();
+    w->DgDt->setFocus();
+    QApplication::processEvents();
+    w->DgDt->setCurrentIndex(w->DgDt->model()->index(0, w->DgDt->columnOf(S("Quantity"))));
+    type(S("11"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(dialogs().informations, QStringList{receipts::text::OverOrder});
+    EXPECT_EQ(lines.field(0, S("Quantity")).asFloat(), 10.0);
+}
+
 // Menu 103: the area of the current line in its own editor, snapped to whole sheets.
 TEST_P(ReceiptWindowTest, TheAreaOfAnAreaPricedLineSnapsToWholeSheets)
 {
@@ -710,6 +868,13 @@ TEST_P(ReceiptWindowTest, GridColumnsByKindAndMode)
         for (const char* f : {"BarCode", "ProductName", "Quantity"})
             titles << w->DgDt->columns()[w->DgDt->columnOf(S(f))].title;
         EXPECT_EQ(titles.join(u'|'), S(c.titles));
+        // Titles and the longest warehouse code are read whole.
+        const QFontMetrics fm(w->DgDt->horizontalHeader()->font());
+        for (int col = 0; col < w->DgDt->columns().size(); ++col)
+            EXPECT_GE(w->DgDt->columnWidth(col), fm.horizontalAdvance(w->DgDt->columns()[col].title))
+                << w->DgDt->columns()[col].title.toStdString();
+        if (const int wh = w->DgDt->columnOf(S("WhCode")); wh >= 0)
+            EXPECT_GE(w->DgDt->columnWidth(wh), w->DgDt->fontMetrics().horizontalAdvance(S("WG999999")) + 24);
         EXPECT_EQ(w->PnFooter->isVisibleTo(w.get()), c.prices);
         EXPECT_EQ(w->BtDeleteLine2->isVisibleTo(w.get()), !c.prices);
         EXPECT_EQ(w->receipt().printCode(), S("MR-") + S(c.kind) + (c.prices ? QString() : S("-NOPRICE")));

@@ -120,10 +120,17 @@ TEST_P(RequisitionWindowTest, ARequisitionTypedFromTheKeyboard)
     type(S("V001"));
     key(Qt::Key_Return);
     EXPECT_EQ(w.document().headerValue(S("ShipDate")).asDate(), QDate(2026, 12, 18));
+    // Enter goes from field to field, past the lookups' search buttons.
+    QStringList path;
     for (int i = 0;
-         i < 15 && QApplication::focusWidget() != w.DgDt && !w.DgDt->isAncestorOf(QApplication::focusWidget()); ++i)
+         i < 15 && QApplication::focusWidget() != w.DgDt && !w.DgDt->isAncestorOf(QApplication::focusWidget()); ++i) {
         key(Qt::Key_Return);
-    ASSERT_TRUE(QApplication::focusWidget() == w.DgDt || w.DgDt->isAncestorOf(QApplication::focusWidget()));
+        QWidget* f = QApplication::focusWidget();
+        path << (f ? f->objectName() + u':' + QString::fromLatin1(f->metaObject()->className()) : S("-"));
+    }
+    ASSERT_TRUE(QApplication::focusWidget() == w.DgDt || w.DgDt->isAncestorOf(QApplication::focusWidget()))
+        << path.join(u' ').toStdString();
+    EXPECT_FALSE(path.join(u' ').contains(S("Button"))) << path.join(u' ').toStdString();
     ASSERT_EQ(w.document().lines().recordCount(), 1);
 
     // First line: a bar code typed, then the quantity.

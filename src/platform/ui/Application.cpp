@@ -28,6 +28,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     f.setFamilies({QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Norasi")});
     f.setPointSize(10);
     setFont(f);
+    // Where the focus is shows on every control: edits show their caret, and
+    // buttons and check boxes, which have none, get a blue frame while focused.
+    setStyleSheet(
+        QStringLiteral("QPushButton:focus, QToolButton:focus { border: 2px solid #1E64C8; border-radius: 3px; "
+                       "background-color: #E6F0FF; padding: 2px 6px; }"
+                       "QCheckBox:focus, QRadioButton:focus { background-color: #E6F0FF; }"));
 }
 
 void Application::setExceptionHandler(ExceptionHandler h)

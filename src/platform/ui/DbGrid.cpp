@@ -107,6 +107,8 @@ public:
         return m_hint;
     }
     void titlesChanged() { m_hint = QSize(); }
+    // The width the title of a column needs in this header's font and style.
+    int titleWidth(int logical) const { return sectionSizeFromContents(logical).width(); }
 
 protected:
     bool event(QEvent* e) override
@@ -374,9 +376,14 @@ void DbGrid::setColumns(const QList<GridColumn>& columns)
             --m_quiet;
         }
     }
-    for (int c = 0; c < m_columns.size(); ++c)
+    // A title is read whole: a column is never narrower than its title (Thai
+    // titles run wider than the characters their column was given).
+    const auto* titles = static_cast<ColumnTitles*>(horizontalHeader());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        m_columns[c].width = std::max(m_columns[c].width, titles->titleWidth(c));
         if (columnWidth(c) != m_columns[c].width)
             setColumnWidth(c, m_columns[c].width);
+    }
     recountSums();
     m_footer->update();
 }
@@ -738,6 +745,18 @@ void DbGrid::dropUnfinishedLine()
     dataSet().remove(r);
 }
 
+QModelIndex DbGrid::nextEditableCell(int row, int column) const
+{
+    // A few lines are enough: a line nothing can be typed in is rare, and a
+    // grid of read-only lines is walked cell by cell.
+    const int rows = m_model->rowCount(), columns = m_model->columnCount();
+    for (int r = row; r < rows && r <= row + 3; ++r)
+        for (int c = r == row ? column + 1 : 0; c < columns; ++c)
+            if (!isColumnHidden(c) && !isCellReadOnly(r, c))
+                return m_model->index(r, c);
+    return {};
+}
+
 void DbGrid::advance()
 {
     const QModelIndex cur = currentIndex();
@@ -748,14 +767,22 @@ void DbGrid::advance()
             appendLine();
         return;
     }
-    const bool lastCell = cur.row() == m_model->rowCount() - 1 && cur.column() == m_model->columnCount() - 1;
-    if (lastCell) {
-        const bool onNewLine = cur.row() == m_newLine && !m_newLineTouched;
-        if (allowInsert && !onNewLine)
+    if (onAdvance && onAdvance(cur.row(), cur.column()))
+        return;
+    // Cells that cannot be changed are passed over.
+    if (const QModelIndex next = nextEditableCell(cur.row(), cur.column()); next.isValid()) {
+        setCurrentIndex(next);
+        return;
+    }
+    const bool lastRow = cur.row() == m_model->rowCount() - 1;
+    const bool lastCell = lastRow && cur.column() == m_model->columnCount() - 1;
+    if (lastRow && allowInsert) {
+        if (!(cur.row() == m_newLine && !m_newLineTouched))
             appendLine();
         return;
     }
-    setCurrentIndex(QTableView::moveCursor(MoveNext, Qt::NoModifier));
+    if (!lastCell)
+        setCurrentIndex(QTableView::moveCursor(MoveNext, Qt::NoModifier));
 }
 
 // ---------------------------------------------------------------------------
@@ -897,6 +924,14 @@ void DbGrid::keyPressEvent(QKeyEvent* e)
     const QModelIndex cur = currentIndex();
     const bool lastRow = !cur.isValid() || cur.row() == m_model->rowCount() - 1;
     const bool onNewLine = cur.isValid() && cur.row() == m_newLine && !m_newLineTouched;
+    // A character typed on a cell that cannot be changed is not thrown away unsaid.
+    if (cur.isValid() && onReadOnlyKey && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && !e->text().isEmpty() && e->text().at(0).isPrint() && isCellReadOnly(cur.row(), cur.column())
+        && m_columns[cur.column()].kind != GridColumn::Check) {
+        onReadOnlyKey(cur.row(), cur.column());
+        e->accept();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -118,6 +118,11 @@ public:
     // own keys; true when the handler took the key.
     std::function<bool(QKeyEvent* key)> onKeyDown;
     std::function<bool(QKeyEvent* key)> onKeyUp;
+    // Enter or Tab on a cell, before the grid moves on: true when the window
+    // took the focus elsewhere itself (an editor of the line outside the grid).
+    std::function<bool(int row, int column)> onAdvance;
+    // A character typed on a cell that cannot be changed: the window says why.
+    std::function<void(int row, int column)> onReadOnlyKey;
 
     // Lists without sums (searches) show no footer row.
     void setFooterVisible(bool visible);
@@ -129,10 +134,14 @@ public:
     void appendLine();
     // Drops the new line when nothing was typed into it.
     void dropUnfinishedLine();
-    // Tab and Enter: the next cell; past the last cell of the last line a new line.
+    // Tab and Enter: the next cell that can be typed in (read-only cells are
+    // passed over); past the last such cell of the last line a new line.
     void advance();
     // To the window's next (or previous) control, what was typed in the cell written first.
     void leave(bool forward);
+    // From `row`, `column` on: the next cell that can be typed in, within a few
+    // lines; invalid when there is none.
+    QModelIndex nextEditableCell(int row, int column) const;
     // Writes the open cell editor, as if the cell were left and entered again.
     bool commit() override;
     // A cell editor is open (the user is typing in a cell).

@@ -1115,26 +1115,25 @@ std::optional<double> GoodsReceipt::stillOwed(int row) const
     return owed / fraction;
 }
 
-bool GoodsReceipt::setQuantity(int row, double quantity)
+std::optional<double> GoodsReceipt::refusedAgainstOrder(int row, double quantity)
+{
+    const DataSet& ln = lines();
+    if (ln.field(row, S("PoDt")).asInteger() <= 0)
+        return std::nullopt;
+    if (quantity < 0) {
+        inform(text::NegativeQuantity);
+        return ln.field(row, S("Quantity")).asFloat();
+    }
+    if (const auto owed = stillOwed(row); owed && quantity > *owed + kEpsilon) {
+        inform(text::OverOrder);
+        return std::max(0.0, *owed);
+    }
+    return std::nullopt;
+}
+
+void GoodsReceipt::putQuantity(int row, double quantity)
 {
     DataSet& ln = lines();
-    if (row < 0 || row >= ln.recordCount())
-        return false;
-    const Value stored = ln.field(row, S("Quantity"));
-    if (!stored.isNull() && std::abs(stored.asFloat() - quantity) < kEpsilon)
-        return true;
-    if (ln.field(row, S("PoDt")).asInteger() > 0) {
-        if (quantity < 0) {
-            inform(text::NegativeQuantity);
-            return false;
-        }
-        if (const auto owed = stillOwed(row); owed && quantity > *owed + kEpsilon) {
-            inform(text::OverOrder);
-            ln.setField(row, S("Quantity"), std::max(0.0, *owed));
-            lineFieldChanged(row, S("Quantity"));
-            return false;
-        }
-    }
     {
         db::UpdateBatch batch(ln);
         ln.setField(row, S("Quantity"), quantity);
@@ -1147,32 +1146,59 @@ bool GoodsReceipt::setQuantity(int row, double quantity)
         }
     }
     lineFieldChanged(row, S("Quantity"));
+}
+
+bool GoodsReceipt::setQuantity(int row, double quantity)
+{
+    DataSet& ln = lines();
+    if (row < 0 || row >= ln.recordCount())
+        return false;
+    const Value stored = ln.field(row, S("Quantity"));
+    if (!stored.isNull() && std::abs(stored.asFloat() - quantity) < kEpsilon)
+        return true;
+    if (const auto back = refusedAgainstOrder(row, quantity)) {
+        if (stored.isNull() || std::abs(stored.asFloat() - *back) >= kEpsilon)
+            putQuantity(row, *back);
+        return false;
+    }
+    putQuantity(row, quantity);
     return true;
 }
 
-void GoodsReceipt::setMeasure(int row, double measure)
+bool GoodsReceipt::setMeasure(int row, double measure)
 {
     DataSet& ln = lines();
+    if (row < 0 || row >= ln.recordCount())
+        return false;
     const bool byArea = ln.field(row, S("PriceByVolumn")).isYes();
-    {
-        db::UpdateBatch batch(ln);
-        if (!byArea) {
-            // An area cannot be typed for a product not priced by area; a weight always can.
+    if (!byArea) {
+        // An area cannot be typed for a product not priced by area; a weight always can.
+        {
+            db::UpdateBatch batch(ln);
             ln.setField(row, S("QWeightSize"), m_mode.MeasureByWeight ? measure : 0.0);
-        } else {
-            ln.setField(row, S("QWeightSize"), measure);
-            Query p(database(), S("SELECT Size_W, Size_L FROM Product WHERE Id = :Id"));
-            p.bind(S("Id"), ln.field(row, S("Product")).asInteger()).open();
-            const double w = p.field(S("Size_W")).asFloat(), l = p.field(S("Size_L")).asFloat();
-            if (ln.field(row, S("ProductType")).asString() == u"P" && w > 0 && l > 0) {
-                // The area snaps to whole pieces (halves to even).
-                const double pieces = std::nearbyint(measure * 10000 / (l * w));
-                ln.setField(row, S("Quantity"), pieces);
-                ln.setField(row, S("QWeightSize"), arithmetic::RoundDecimal(static_cast<long double>(w) * pieces * l / 10000, 3, 15));
-            }
         }
+        lineFieldChanged(row, S("Quantity"));
+        return true;
     }
-    lineFieldChanged(row, S("Quantity"));
+    Query p(database(), S("SELECT Size_W, Size_L FROM Product WHERE Id = :Id"));
+    p.bind(S("Id"), ln.field(row, S("Product")).asInteger()).open();
+    const double w = p.field(S("Size_W")).asFloat(), l = p.field(S("Size_L")).asFloat();
+    if (ln.field(row, S("ProductType")).asString() != u"P" || w <= 0 || l <= 0) {
+        {
+            db::UpdateBatch batch(ln);
+            ln.setField(row, S("QWeightSize"), measure);
+        }
+        lineFieldChanged(row, S("Quantity"));
+        return true;
+    }
+    // The area snaps to whole pieces (halves to even), which the order must still owe.
+    const double pieces = std::nearbyint(measure * 10000 / (l * w));
+    if (const auto back = refusedAgainstOrder(row, pieces)) {
+        putQuantity(row, *back);
+        return false;
+    }
+    putQuantity(row, pieces);
+    return true;
 }
 
 bool GoodsReceipt::assignLot(int row, const QString& typed)

@@ -169,8 +169,10 @@ public:
     // across the document's lines of the same order line, or below 0 on an
     // order line; the quantity is then set back.
     bool setQuantity(int row, double quantity);
-    // A typed measure (area or weight).
-    void setMeasure(int row, double measure);
+    // A typed measure (area or weight). An area of an area-priced product
+    // becomes whole pieces, held to what the order still owes as a typed
+    // quantity is: false (told) when refused, the pieces then set back.
+    bool setMeasure(int row, double measure);
     // A typed lot code (KWT creates an unknown one); false when not found or expired.
     bool assignLot(int row, const QString& code);
     // A typed serial on a serial-controlled line, with the in-stock, sold and
@@ -194,6 +196,12 @@ private:
     std::optional<document::Refusal> checkComplete();
     std::optional<document::Refusal> checkBeforeSave();
     void lookupPrice(int row);
+    // The one rule for the quantity of a line received against an order, typed
+    // or from the measure: not below 0, not above what the order still owes.
+    // Refused: the user is told and the quantity to fall back to is returned.
+    std::optional<double> refusedAgainstOrder(int row, double quantity);
+    // The quantity, and the area of an area-priced product with it.
+    void putQuantity(int row, double quantity);
     void clearLineProduct(int row);
     void appendOrderLine(const db::Query& orderLine, const QString& orderNo);
     void fillFromOrderLine(int row, const db::Query& orderLine, int index, const QString& orderNo);

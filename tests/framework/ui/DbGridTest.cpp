@@ -11,7 +11,9 @@
 #include <QContextMenuEvent>
 #include <QApplication>
 #include <QMenu>
+#include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -313,6 +315,46 @@ TEST_P(DbGridTest, AnUntouchedNewLineIsDroppedEvenAfterLinesAboveItWent)
     EXPECT_EQ(ds->field(0, QStringLiteral("Kind")).asString(), QStringLiteral("S"));
     EXPECT_EQ(ds->field(1, QStringLiteral("Kind")).asString(), QStringLiteral("P"));
     EXPECT_DOUBLE_EQ(value(1, "Qty"), 3.0);
+}
+
+TEST_P(DbGridTest, EnterPassesOverCellsThatCannotChangeAndAKeyOnOneSaysSo)
+{
+    QStringList told;
+    grid->onReadOnlyKey = [&](int row, int column) {
+        told << QStringLiteral("%1 %2").arg(row).arg(grid->columns()[column].field);
+    };
+    enter(0, "Total");
+    // The service line's kind and quantity cannot change: Enter goes on to its price.
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), cell(1, "Price"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), cell(2, "Qty"));
+    // Past the last cell of the last line: a new line, on its first cell that takes typing.
+    grid->setCurrentIndex(cell(2, "Total"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(ds->recordCount(), 4);
+    EXPECT_EQ(grid->currentIndex(), cell(3, "Qty"));
+    // A key typed on a cell that cannot change is not thrown away unsaid; nothing changes.
+    grid->setCurrentIndex(cell(1, "Qty"));
+    QTest::keyClicks(grid, QStringLiteral("9"));
+    EXPECT_EQ(told, QStringList{QStringLiteral("1 Qty")});
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_DOUBLE_EQ(value(1, "Qty"), 1.0);
+}
+
+TEST_P(DbGridTest, EveryTitleIsReadWhole)
+{
+    QList<ui::GridColumn> cols(3);
+    cols[0] = {QStringLiteral("Kind"), QStringLiteral("ลำดับ"), 8};
+    cols[1] = {QStringLiteral("Qty"), QStringLiteral("Ordered Qty (Base Unit)"), 30, ui::GridColumn::Number};
+    cols[2] = {QStringLiteral("Price"), QStringLiteral("ราคา"), 200, ui::GridColumn::Number};
+    grid->setColumns(cols);
+    const QFontMetrics fm(grid->horizontalHeader()->font());
+    const int margins = 2 * grid->horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int c = 0; c < cols.size(); ++c)
+        EXPECT_GE(grid->columnWidth(c), fm.horizontalAdvance(cols[c].title) + margins) << cols[c].title.toStdString();
+    EXPECT_EQ(grid->columnWidth(2), 200); // a column wider than its title keeps its width
 }
 
 MERIDOX_ON_ENGINES(DbGridTest);

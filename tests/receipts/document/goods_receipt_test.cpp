@@ -136,6 +136,48 @@ TEST_P(Fixture, NoMoreIsReceivedThanTheOrderOwesAcrossLinesAndUsers)
     EXPECT_EQ(r->lines().recordCount(), 2); // everything typed is still there
 }
 
+// The area typed for an area-priced product becomes whole pieces, which the order must still owe
+// as a typed quantity must (plywood 122 x 244 cm: 2.9768 square metres a sheet).
+TEST_P(Fixture, PiecesFromAnAreaAreHeldToWhatTheOrderOwes)
+{
+    order(S("PO-AREA"), {{"P0021", 1, 10}, {"P0001", 1, 5}});
+    auto r = receiptOf(S("PO-AREA"));
+    db::DataSet& ln = r->lines();
+    struct Case {
+        double area;
+        bool accepted;
+        double pieces, measure;
+    } cases[] = {
+        {29.8, true, 10, 29.768},  // 10.01 sheets: all that is owed
+        {35.0, false, 10, 29.768}, // 11.76 -> 12 sheets: refused, set back to the 10 owed
+        {8.9, true, 3, 8.930},     // 2.99 -> 3
+        {32.7, false, 10, 29.768}, // 10.98 -> 11
+    };
+    for (const Case& c : cases) {
+        dialogs().clear();
+        EXPECT_EQ(r->setMeasure(0, c.area), c.accepted) << c.area;
+        EXPECT_EQ(dialogs().informations, c.accepted ? QStringList{} : QStringList{text::OverOrder}) << c.area;
+        EXPECT_EQ(ln.field(0, S("Quantity")).asFloat(), c.pieces) << c.area;
+        EXPECT_NEAR(ln.field(0, S("QWeightSize")).asFloat(), c.measure, 1e-9) << c.area;
+    }
+    // What another line of the receipt takes of the same order line counts too.
+    r->setQuantity(0, 6);
+    ln.append();
+    r->pickOrderLine(2, ln.field(0, S("PoDt")).asInteger());
+    EXPECT_EQ(ln.field(2, S("Quantity")).asFloat(), 4.0);
+    dialogs().clear();
+    EXPECT_FALSE(r->setMeasure(2, 15)); // 5 sheets, of the 4 left
+    EXPECT_EQ(dialogs().informations, QStringList{text::OverOrder});
+    EXPECT_EQ(ln.field(2, S("Quantity")).asFloat(), 4.0);
+    // A free line (no order line) takes any area.
+    dialogs().clear();
+    ln.append();
+    r->assignProduct(3, S("P0021"));
+    EXPECT_TRUE(r->setMeasure(3, 35.0));
+    EXPECT_EQ(ln.field(3, S("Quantity")).asFloat(), 12.0);
+    EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
+}
+
 TEST_P(Fixture, AnOrderIsTakenOnlyWhenApprovedCheckedInAndNotLaterThanTheReceipt)
 {
     order(S("PO-NA"), {{"P0001", 1, 1}});
