@@ -20,6 +20,7 @@
 #include "server/demo/Forms.h"
 #include "start/Dm_Config.h"
 #include "support/DemoDocuments.h"
+#include "support/ModalWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,23 +101,15 @@ protected:
     // `field`: the search's field to type into, when not the one it focuses.
     static void inNextSearch(const QString& text, const QString& field = {})
     {
-        const auto inModal = [] {
-            QWidget* m = QApplication::activeModalWidget();
-            return m ? (m->focusWidget() ? m->focusWidget() : m) : nullptr;
-        };
-        QTimer::singleShot(200, [text, field, inModal] {
-            QWidget* f = inModal();
-            if (!f)
-                return;
+        test::whenModal([text, field](QWidget* m) {
             closeIfForgotten();
-            if (QWidget* named = field.isEmpty() ? nullptr : QApplication::activeModalWidget()->findChild<QWidget*>(field))
+            QWidget* f = test::focusIn(m);
+            if (QWidget* named = field.isEmpty() ? nullptr : m->findChild<QWidget*>(field))
                 f = named;
             QTest::keyClicks(f, text);
             QTest::keyClick(f, Qt::Key_Return);
-            QTimer::singleShot(300, [inModal] {
-                if (QWidget* g = inModal())
-                    QTest::keyClick(g, Qt::Key_Return);
-            });
+            if (test::activeModal() == m)
+                QTest::keyClick(test::focusIn(m), Qt::Key_Return);
         });
     }
     // The search open now is closed if it is still open after a while, so a test that missed
@@ -571,19 +564,12 @@ TEST_P(ReceiptWindowTest, AServiceReceiptPicksALineOfAnotherOrderWithF5)
     key(Qt::Key_Down);
     ASSERT_EQ(lines.recordCount(), 2);
     ASSERT_EQ(w->DgDt->currentIndex().column(), w->DgDt->columnOf(S("PONo")));
-    QTimer::singleShot(200, [] {
+    test::whenModal([](QWidget* m) {
         // The order's number, Enter to search, Enter to its lines, Enter to choose the line.
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m)
-            return;
         closeIfForgotten();
-        QWidget* f = m->focusWidget() ? m->focusWidget() : m;
-        QTest::keyClicks(f, S("0000042"));
-        for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i) {
-            QWidget* g = QApplication::activeModalWidget();
-            QTest::keyClick(g->focusWidget() ? g->focusWidget() : g, Qt::Key_Return);
-            QTest::qWait(200);
-        }
+        QTest::keyClicks(test::focusIn(m), S("0000042"));
+        for (int i = 0; i < 3 && test::activeModal() == m; ++i)
+            QTest::keyClick(test::focusIn(m), Qt::Key_Return);
     });
     key(Qt::Key_F5);
     QApplication::setActiveWindow(w.get());

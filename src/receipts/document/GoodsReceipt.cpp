@@ -1117,7 +1117,8 @@ bool GoodsReceipt::setQuantity(int row, double quantity)
             p.bind(S("Id"), ln.field(row, S("Product")).asInteger()).open();
             const double w = p.field(S("Size_W")).asFloat(), l = p.field(S("Size_L")).asFloat();
             if (w > 0 && l > 0)
-                ln.setField(row, S("QWeightSize"), arithmetic::RoundDecimal(static_cast<long double>(l) * w * quantity / 10000, 3, 15));
+                ln.setField(row, S("QWeightSize"),
+                            arithmetic::DocumentCalculator::AreaOfQuantity(quantity, {true, w, l}));
         }
     }
     lineFieldChanged(row, S("Quantity"));
@@ -1139,10 +1140,11 @@ void GoodsReceipt::setMeasure(int row, double measure)
             p.bind(S("Id"), ln.field(row, S("Product")).asInteger()).open();
             const double w = p.field(S("Size_W")).asFloat(), l = p.field(S("Size_L")).asFloat();
             if (ln.field(row, S("ProductType")).asString() == u"P" && w > 0 && l > 0) {
-                // The area snaps to whole pieces (halves to even).
-                const double pieces = std::nearbyint(measure * 10000 / (l * w));
+                // The area snaps to whole pieces.
+                const arithmetic::ProductMeasure sizes{true, w, l};
+                const double pieces = arithmetic::DocumentCalculator::QuantityOfArea(measure, sizes);
                 ln.setField(row, S("Quantity"), pieces);
-                ln.setField(row, S("QWeightSize"), arithmetic::RoundDecimal(static_cast<long double>(w) * pieces * l / 10000, 3, 15));
+                ln.setField(row, S("QWeightSize"), arithmetic::DocumentCalculator::AreaOfQuantity(pieces, sizes));
             }
         }
     }
