@@ -150,6 +150,15 @@ QAction* TFrForm::makeAction(const QString& name, const QString& caption, const 
     return a;
 }
 
+QToolButton* TFrForm::useApproveAction(QAction* action, const QString& buttonName)
+{
+    delete AcApporved;
+    AcApporved = action;
+    BApporved->setObjectName(buttonName);
+    BApporved->setDefaultAction(action);
+    return BApporved;
+}
+
 QToolButton* TFrForm::addToolButton(const QString& name, QAction* action)
 {
     static const QHash<QString, ToolPicture> pictures{

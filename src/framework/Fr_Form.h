@@ -106,6 +106,11 @@ protected:
     void setDocumentSets(db::DataSet* header, QList<db::DataSet*> lines);
 
     QToolButton* addToolButton(const QString& name, QAction* action);
+    // A window that approves its documents puts its own approval action on the
+    // toolbar's approval button, which takes the button's name; the base's
+    // placeholder action goes, so the window has one approve action and one
+    // approve button. Returns the button.
+    QToolButton* useApproveAction(QAction* action, const QString& buttonName);
     QAction* makeAction(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
 
     void closeEvent(QCloseEvent* e) override;

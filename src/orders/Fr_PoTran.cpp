@@ -332,7 +332,7 @@ void TFrPoTran::build()
             AcApproveExecute();
     });
     AcApprove->setIcon(toolIcon(ToolPicture::Approve));
-    BApprove = addToolButton(S("BApprove"), AcApprove);
+    BApprove = useApproveAction(AcApprove, S("BApprove"));
     BApprove->hide();
     AcApprove->setEnabled(false);
 
@@ -348,7 +348,7 @@ void TFrPoTran::build()
     dw->canLeaveNumber = [this](const QString& typed) {
         if (!typed.trimmed().isEmpty() || (m_order->autoNumber() && !mode.CheckInMode))
             return true;
-        ui::Dialogs::instance().information(S("จะต้องป้อนเลขที่เอกสาร"));
+        ui::Dialogs::instance().information(document::kNumberRequiredMessage);
         return false;
     };
     dw->onSaved = [this] { afterSaved(); };

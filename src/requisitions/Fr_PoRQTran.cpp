@@ -78,15 +78,13 @@ TFrPoRQTran::TFrPoRQTran(QWidget* parent) : TFrForm(parent)
             AcApproveExecute();
     });
     AcApprove->setIcon(toolIcon(ToolPicture::Approve));
-    BApprove = addToolButton(S("BApprove"), AcApprove);
+    BApprove = useApproveAction(AcApprove, S("BApprove"));
     AcImport = makeAction(S("AcImport"), S("ImportData"), S("ImportData"), QKeySequence());
     connect(AcImport, &QAction::triggered, this, [this] { BTImportClick(); });
     BTImport = addToolButton(S("BTImport"), AcImport);
-    // Both sit before Exit on the toolbar.
-    for (QToolButton* b : {BApprove, BTImport}) {
-        m_toolLayout->removeWidget(b);
-        m_toolLayout->insertWidget(m_toolLayout->indexOf(BExit), b);
-    }
+    // Import sits before Exit on the toolbar, after the approval.
+    m_toolLayout->removeWidget(BTImport);
+    m_toolLayout->insertWidget(m_toolLayout->indexOf(BExit), BTImport);
 
     auto* v = new QVBoxLayout(clientArea());
     v->setContentsMargins(6, 4, 6, 4);
@@ -559,7 +557,7 @@ void TFrPoRQTran::opened(bool found)
 {
     // A number must be typed when the series does not number by itself.
     if (!found && !m_doc->autoNumber() && m_doc->headerValue(S("PoRQNo")).asString().trimmed().isEmpty()) {
-        ui::Dialogs::instance().information(text::kNumberRequired);
+        ui::Dialogs::instance().information(document::kNumberRequiredMessage);
         AcNewExecute();
         return;
     }

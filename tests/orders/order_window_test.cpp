@@ -263,6 +263,7 @@ TEST_P(OrderWindowTest, F9ApprovesAStoredOrderAndPrintAsksForApproval)
     type(focused(), number);
     enter();
     ASSERT_TRUE(w->BApprove->isVisible());
+    EXPECT_EQ(w->BApprove, w->BApporved); // one approval button on the toolbar
     EXPECT_EQ(w->AcApprove->text(), S("Approved"));
     QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(printed.size(), 1);

@@ -22,6 +22,7 @@
 #include "start/Dm_Config.h"
 #include "support/DemoDocuments.h"
 #include "support/ModalKeys.h"
+#include "support/ModalWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -796,19 +797,12 @@ TEST_P(ReceiptWindowTest, AServiceReceiptPicksALineOfAnotherOrderWithF5)
     key(Qt::Key_Down);
     ASSERT_EQ(lines.recordCount(), 2);
     ASSERT_EQ(w->DgDt->currentIndex().column(), w->DgDt->columnOf(S("PONo")));
-    QTimer::singleShot(200, [] {
+    test::whenModal([](QWidget* m) {
         // The order's number, Enter to search, Enter to its lines, Enter to choose the line.
-        QWidget* m = QApplication::activeModalWidget();
-        if (!m)
-            return;
         test::closeIfForgotten();
-        QWidget* f = m->focusWidget() ? m->focusWidget() : m;
-        QTest::keyClicks(f, S("0000042"));
-        for (int i = 0; i < 3 && QApplication::activeModalWidget(); ++i) {
-            QWidget* g = QApplication::activeModalWidget();
-            QTest::keyClick(g->focusWidget() ? g->focusWidget() : g, Qt::Key_Return);
-            QTest::qWait(200);
-        }
+        QTest::keyClicks(test::focusIn(m), S("0000042"));
+        for (int i = 0; i < 3 && test::activeModal() == m; ++i)
+            QTest::keyClick(test::focusIn(m), Qt::Key_Return);
     });
     key(Qt::Key_F5);
     QApplication::setActiveWindow(w.get());

@@ -13,6 +13,7 @@
 #include "platform/ui/LookupEdit.h"
 #include "requisitions/Fr_PoRQTran.h"
 #include "support/DemoDocuments.h"
+#include "support/ModalWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QLabel>
 #include <QRegularExpression>
@@ -82,21 +82,15 @@ protected:
         }
     }
     // When the next modal window opens: types `text` into its focused field and presses Enter twice
-    // (search, then choose).
+    // (search, then choose in the list the search moved to).
     static void inNextSearch(const QString& text)
     {
-        QTimer::singleShot(200, [text] {
-            QWidget* m = QApplication::activeModalWidget();
-            if (!m)
-                return;
-            if (QWidget* f = QApplication::focusWidget()) {
-                QTest::keyClicks(f, text);
-                QTest::keyClick(f, Qt::Key_Return);
-            }
-            QTimer::singleShot(400, [] {
-                if (QWidget* f = QApplication::focusWidget())
-                    QTest::keyClick(f, Qt::Key_Return);
-            });
+        test::whenModal([text](QWidget* m) {
+            QWidget* f = test::focusIn(m);
+            QTest::keyClicks(f, text);
+            QTest::keyClick(f, Qt::Key_Return);
+            if (test::activeModal() == m)
+                QTest::keyClick(test::focusIn(m), Qt::Key_Return);
         });
     }
 };
@@ -113,6 +107,7 @@ TEST_P(RequisitionWindowTest, ARequisitionTypedFromTheKeyboard)
     EXPECT_EQ(w.windowTitle(), S("ใบขอซื้อ (Version NORLA2023.10.27)"));
     EXPECT_EQ(QApplication::focusWidget(), w.FaGetDocNo1->DocNo);
     EXPECT_FALSE(w.BApprove->isVisible());
+    EXPECT_EQ(w.BApprove, w.BApporved); // one approval button on the toolbar
 
     // The number left empty: the series numbers it. Then the vendor, and Enter through the header.
     key(Qt::Key_Return);
@@ -191,20 +186,17 @@ TEST_P(RequisitionWindowTest, F5OnTheOwnCodeTakesSeveralProductsAtOnce)
     ASSERT_EQ(w.document().lines().recordCount(), 1);
     w.DgDt->setCurrentIndex(w.DgDt->model()->index(0, w.DgDt->columnOf(S("ProductCode"))));
     // In the search: the name of the pens, the list, its two rows with Shift+Down, Enter.
-    QTimer::singleShot(200, [] {
-        if (QWidget* f = QApplication::focusWidget()) {
-            for (QChar c : S("ปากกาลูกลื่น")) {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                QApplication::sendEvent(f, &press);
-            }
-            QTest::keyClick(f, Qt::Key_Return);
+    test::whenModal([](QWidget* m) {
+        QWidget* f = test::focusIn(m);
+        for (QChar c : S("ปากกาลูกลื่น")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f, &press);
         }
-        QTimer::singleShot(300, [] {
-            if (QWidget* f = QApplication::focusWidget()) {
-                QTest::keyClick(f, Qt::Key_Down, Qt::ShiftModifier);
-                QTest::keyClick(f, Qt::Key_Return);
-            }
-        });
+        QTest::keyClick(f, Qt::Key_Return);
+        if (test::activeModal() == m) {
+            QTest::keyClick(test::focusIn(m), Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(test::focusIn(m), Qt::Key_Return);
+        }
     });
     key(Qt::Key_F5);
     db::DataSet& dt = w.document().lines();

@@ -4,6 +4,7 @@
 // real message boxes (each closed with Enter), so the focus leaves the
 // working window and comes back as it does for a user.
 #include "platform/ui/WidgetDialogs.h"
+#include "support/ModalWindows.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,23 +30,15 @@ inline void closeIfForgotten()
 // the field named `field`), Enter to search, Enter to choose.
 inline void inNextSearch(const QString& text, const QString& field = {})
 {
-    const auto inModal = [] {
-        QWidget* m = QApplication::activeModalWidget();
-        return m ? (m->focusWidget() ? m->focusWidget() : m) : nullptr;
-    };
-    QTimer::singleShot(200, [text, field, inModal] {
-        QWidget* f = inModal();
-        if (!f)
-            return;
+    whenModal([text, field](QWidget* m) {
         closeIfForgotten();
-        if (QWidget* named = field.isEmpty() ? nullptr : QApplication::activeModalWidget()->findChild<QWidget*>(field))
+        QWidget* f = focusIn(m);
+        if (QWidget* named = field.isEmpty() ? nullptr : m->findChild<QWidget*>(field))
             f = named;
         QTest::keyClicks(f, text);
         QTest::keyClick(f, Qt::Key_Return);
-        QTimer::singleShot(300, [inModal] {
-            if (QWidget* g = inModal())
-                QTest::keyClick(g, Qt::Key_Return);
-        });
+        if (activeModal() == m)
+            QTest::keyClick(focusIn(m), Qt::Key_Return);
     });
 }
 
@@ -65,10 +58,7 @@ protected:
         if (informations.size() > m_limit)
             return;
         QWidget* back = QApplication::activeWindow();
-        QTimer::singleShot(100, [] {
-            if (QWidget* box = QApplication::activeModalWidget())
-                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
-        });
+        whenModal([](QWidget* box) { QTest::keyClick(focusIn(box), Qt::Key_Return); });
         ui::WidgetDialogs::showInformation(text);
         // The window the box came from gets the focus back, as a desktop gives it.
         if (back)

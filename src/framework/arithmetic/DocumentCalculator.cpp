@@ -20,6 +20,14 @@ double Money(LD v) { return RoundDecimal(v, 2, 18); }
 
 QString Caption() { return QString::fromUtf16(kTaxAdjustedCaption); }
 
+// Laotax and excise of a line from their amounts per unit: always the
+// Quantity, also in measure mode; not rounded.
+void LineTaxAmounts(DocumentLine& line)
+{
+    line.Laotax = D(static_cast<LD>(line.LaotaxUom) * line.Quantity);
+    line.ExciseTax = D(static_cast<LD>(line.ExciseTaxUom) * line.Quantity);
+}
+
 // The three bill discounts in cascade: each one with a rate applies to what
 // the earlier ones left; one with rate 0 keeps its typed amount.
 double CascadeDiscounts(DocumentHeader& h, bool round, double x)
@@ -169,10 +177,8 @@ void DocumentCalculator::Run::calculateLine(size_t index)
         line.TaxRate = h.TaxRate;
     }
     line.Price = price;
-    if (p.laotaxAndExcise) {
-        line.Laotax = D(static_cast<LD>(line.LaotaxUom) * line.Quantity);
-        line.ExciseTax = D(static_cast<LD>(line.ExciseTaxUom) * line.Quantity);
-    }
+    if (p.laotaxAndExcise)
+        LineTaxAmounts(line);
     if (p.casePacking)
         casePacking(line);
 }
@@ -522,7 +528,7 @@ void DocumentCalculator::QuantityExit(DocumentModel& doc, const ProductMeasure& 
     if (!line || !m_options.ShowMeasure || !m_policy.measureBasis)
         return;
     if (line->ProductType == u"P" && product.PriceByVolumn && product.Size_W > 0 && product.Size_L > 0)
-        line->QWeightSize = RoundDecimal(static_cast<LD>(line->Quantity) * product.Size_W * product.Size_L / 10000, 3, 18);
+        line->QWeightSize = AreaOfQuantity(line->Quantity, product);
 }
 
 void DocumentCalculator::MeasureExit(DocumentModel& doc, double typedMeasure, const ProductMeasure& product) const
@@ -536,10 +542,31 @@ void DocumentCalculator::MeasureExit(DocumentModel& doc, double typedMeasure, co
     }
     line->QWeightSize = typedMeasure;
     if (product.Size_W > 0 && product.Size_L > 0) {
-        const LD area = static_cast<LD>(product.Size_L) * product.Size_W;
-        line->Quantity = D(std::nearbyint(static_cast<LD>(typedMeasure) * 10000 / area)); // halves to even
-        line->QWeightSize = RoundDecimal(area * line->Quantity / 10000, 3, 18);
+        line->Quantity = QuantityOfArea(typedMeasure, product);
+        line->QWeightSize = AreaOfQuantity(line->Quantity, product);
     }
+}
+
+double DocumentCalculator::AreaOfQuantity(double quantity, const ProductMeasure& product)
+{
+    // Square metres from centimetres.
+    return RoundDecimal(static_cast<LD>(product.Size_L) * product.Size_W * quantity / 10000, 3, 18);
+}
+
+double DocumentCalculator::QuantityOfArea(double area, const ProductMeasure& product)
+{
+    const LD piece = static_cast<LD>(product.Size_L) * product.Size_W;
+    return D(std::nearbyint(static_cast<LD>(area) * 10000 / piece)); // halves to even
+}
+
+void DocumentCalculator::ProductTaxes(DocumentLine& line, const ProductTaxPercents& product) const
+{
+    if (!m_policy.laotaxAndExcise)
+        return;
+    const LD price = line.Price.value_or(0.0);
+    line.LaotaxUom = RoundDecimal(product.ImprotTax * price / 100, 2, 15);
+    line.ExciseTaxUom = RoundDecimal(product.ExciseTax * price / 100, 2, 15);
+    LineTaxAmounts(line);
 }
 
 void DocumentCalculator::OpenStoredDocument(DocumentModel& doc) const

@@ -41,6 +41,13 @@ struct ProductMeasure {
     double Size_L = 0;
 };
 
+// The import-tax and excise percents of a line's product (Product.ImprotTax,
+// Product.ExciseTax).
+struct ProductTaxPercents {
+    double ImprotTax = 0;
+    double ExciseTax = 0;
+};
+
 // The purchase figures of a currency (its latest CurrencyEx row).
 struct PurchaseRate {
     double PurcRate = 0;
@@ -99,6 +106,17 @@ public:
     // Leaving the quantity and leaving the measure (windows opened with ShowMeasure).
     void QuantityExit(DocumentModel& doc, const ProductMeasure& product) const;
     void MeasureExit(DocumentModel& doc, double typedMeasure, const ProductMeasure& product) const;
+    // The measure rule of a product priced by area, for every document that
+    // keeps a measure (sizes above 0): the square metres of `quantity` pieces,
+    // rounded to 3 decimals at 18 significant digits, and the whole number of
+    // pieces nearest a typed area (a half goes to the even number).
+    static double AreaOfQuantity(double quantity, const ProductMeasure& product);
+    static double QuantityOfArea(double area, const ProductMeasure& product);
+    // A line taken onto the document from a requisition: LaotaxUom and
+    // ExciseTaxUom := the product's percents of the line's Price, rounded to 2
+    // decimals; Laotax and ExciseTax follow the Quantity. Kinds without these
+    // taxes leave the line as it is.
+    void ProductTaxes(DocumentLine& line, const ProductTaxPercents& product) const;
     // A stored document was loaded: every line's amounts from its own TaxRate,
     // then the document, then the hand-typed VAT.
     void OpenStoredDocument(DocumentModel& doc) const;

@@ -17,6 +17,7 @@ using db::Query;
 const QString kStaleDocumentMessage =
     S("เอกสารนี้ถูกแก้ไขหรือลบโดยผู้ใช้อื่นแล้ว\rกรุณาเรียกเอกสารขึ้นมาใหม่ก่อนบันทึก");
 const QString kNumberMissingMessage = S("ท่านไม่ได้ป้อนเลขที่\rขณะนี้อยู่ในระบบเลขที่เอกสารไม่ Run อัตโนมัติ");
+const QString kNumberRequiredMessage = S("จะต้องป้อนเลขที่เอกสาร");
 
 QString numberInUseMessage(const QString& number)
 {

@@ -51,6 +51,7 @@ struct WriteContext {
 // The texts the pipeline itself shows.
 extern const QString kStaleDocumentMessage;   // changed or deleted by another user meanwhile
 extern const QString kNumberMissingMessage;   // typed numbering and no number
+extern const QString kNumberRequiredMessage;  // the number field left empty where a number must be typed
 QString numberInUseMessage(const QString& number);
 
 class Document {

@@ -820,13 +820,15 @@ bool PurchaseOrder::addRequisition(const QString& typed)
             ln.setField(row, S("Project"), dt.field(r, S("HdProject")).variant());
             const QString type = dt.field(r, S("ProductType")).asString().trimmed().toUpper();
             ln.setField(row, S("ProductType"), type == u"S" || type == u"M" ? type : S("P"));
-            const double laoUom = arithmetic::RoundDecimal(dt.field(r, S("ImprotTax")).asFloat() * price / 100, 2, 15);
-            const double exUom = arithmetic::RoundDecimal(dt.field(r, S("ProductExcise")).asFloat() * price / 100, 2,
-                                                          15);
-            ln.setField(row, S("LaotaxUom"), laoUom);
-            ln.setField(row, S("Laotax"), qty * laoUom);
-            ln.setField(row, S("ExciseTaxUom"), exUom);
-            ln.setField(row, S("ExciseTax"), qty * exUom);
+            arithmetic::DocumentLine taxed;
+            taxed.Price = price;
+            taxed.Quantity = qty;
+            calc().ProductTaxes(taxed,
+                                {dt.field(r, S("ImprotTax")).asFloat(), dt.field(r, S("ProductExcise")).asFloat()});
+            ln.setField(row, S("LaotaxUom"), taxed.LaotaxUom);
+            ln.setField(row, S("Laotax"), taxed.Laotax);
+            ln.setField(row, S("ExciseTaxUom"), taxed.ExciseTaxUom);
+            ln.setField(row, S("ExciseTax"), taxed.ExciseTax);
             if (ln.field(row, S("ShipDate")).isNull())
                 ln.setField(row, S("ShipDate"), headerValue(S("ShipDate")).asDate());
             if (wh) {

@@ -1142,7 +1142,8 @@ void GoodsReceipt::putQuantity(int row, double quantity)
             p.bind(S("Id"), ln.field(row, S("Product")).asInteger()).open();
             const double w = p.field(S("Size_W")).asFloat(), l = p.field(S("Size_L")).asFloat();
             if (w > 0 && l > 0)
-                ln.setField(row, S("QWeightSize"), arithmetic::RoundDecimal(static_cast<long double>(l) * w * quantity / 10000, 3, 15));
+                ln.setField(row, S("QWeightSize"),
+                            arithmetic::DocumentCalculator::AreaOfQuantity(quantity, {true, w, l}));
         }
     }
     lineFieldChanged(row, S("Quantity"));
@@ -1192,7 +1193,7 @@ bool GoodsReceipt::setMeasure(int row, double measure)
         return true;
     }
     // The area snaps to whole pieces (halves to even), which the order must still owe.
-    const double pieces = std::nearbyint(measure * 10000 / (l * w));
+    const double pieces = arithmetic::DocumentCalculator::QuantityOfArea(measure, {true, w, l});
     if (const auto back = refusedAgainstOrder(row, pieces)) {
         putQuantity(row, *back);
         return false;

@@ -923,10 +923,11 @@ void PurchaseRequisition::quantityLeft(int row)
     const double w = p.field(S("Size_W")).asFloat(), l = p.field(S("Size_L")).asFloat();
     if (w <= 0 || l <= 0)
         return;
-    // Square metres from centimetres; the requisition's arithmetic does not use it.
-    const long double area = static_cast<long double>(l) * w * dt.field(row, S("Quantity")).asFloat() / 10000;
+    // The requisition's arithmetic does not use the area.
+    const double area = arithmetic::DocumentCalculator::AreaOfQuantity(dt.field(row, S("Quantity")).asFloat(),
+                                                                       {true, w, l});
     db::UpdateBatch batch(dt);
-    dt.setField(row, S("QWeightSize"), arithmetic::RoundDecimal(area, 3, 18));
+    dt.setField(row, S("QWeightSize"), area);
 }
 
 void PurchaseRequisition::enterShipDate(int row)

@@ -34,7 +34,6 @@ inline const QString kCannotPrint = QStringLiteral("ไม่สามารถ 
 inline const QString kNoVendor = QStringLiteral("ยังไม่ได้ระบุ รหัสผู้จำหน่าย.");
 inline const QString kNoTaxCode = QStringLiteral("ยังไม่ได้ระบุ รหัสภาษี.");
 inline const QString kBadShipDate = QStringLiteral("วันที่ ไม่ถูกต้อง !!");
-inline const QString kNumberRequired = QStringLiteral("จะต้องป้อนเลขที่เอกสาร");
 inline const QString kNotSmallestBarcode = QStringLiteral("ไม่ใช่ Barcode ที่เป็นหน่วยย่อยสุด !!");
 inline const QString kCodeNotFound = QStringLiteral("ไม่พบรหัส");
 inline const QString kNotSmallUnit = QStringLiteral("ไม่ใช่ Barcode SmallUnit !!");

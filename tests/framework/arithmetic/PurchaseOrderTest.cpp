@@ -564,6 +564,116 @@ TEST(Measure, WithoutShowMeasureTheQuantityIsTheBasis)
     EXPECT_EQ(m.lines[0].Total, 1000.0);
 }
 
+// The measure rule every document with a measure keeps (order, receipt, cash
+// purchase, requisition): square metres rounded to 3 decimals at 18
+// significant digits. The last two areas are ones where 15 digits would
+// already round the text of the area up (…x4999… to …x5000…) and give one
+// thousandth more.
+struct AreaCase {
+    double sizeW, sizeL, quantity, area;
+};
+
+class AreaOfQuantity : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(AreaOfQuantity, SquareMetresToThreeDecimals)
+{
+    const AreaCase& c = GetParam();
+    EXPECT_EQ(DocumentCalculator::AreaOfQuantity(c.quantity, ProductMeasure{true, c.sizeW, c.sizeL}), c.area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Measure, AreaOfQuantity,
+                         ::testing::Values(AreaCase{60, 60, 10, 3.6},       // 3.6 exactly
+                                           AreaCase{122, 244, 1, 2.977},    // 2.9768 up
+                                           AreaCase{33.3, 33.3, 7, 0.776},  // 0.776223 down
+                                           AreaCase{10, 10, 0.05, 0.001},   // a half, away from zero
+                                           AreaCase{10, 10, -0.05, -0.001}, // a returned half
+                                           AreaCase{60, 60, 0, 0},
+                                           AreaCase{479.8, 349.7, 768260.33, 12890337.382}, // 15 digits: .383
+                                           AreaCase{461.8, 412.2, 627438.51, 11943540.503}  // 15 digits: .504
+                                           ));
+
+struct TypedAreaCase {
+    double sizeW, sizeL, typed, quantity, area;
+};
+
+class QuantityOfArea : public ::testing::TestWithParam<TypedAreaCase> {};
+
+// A typed area becomes whole pieces, and the area follows them; the order's
+// measure exit and the receipt's measure editor give the same.
+TEST_P(QuantityOfArea, WholePiecesAndTheirArea)
+{
+    const TypedAreaCase& c = GetParam();
+    const ProductMeasure sizes{true, c.sizeW, c.sizeL};
+    EXPECT_EQ(DocumentCalculator::QuantityOfArea(c.typed, sizes), c.quantity);
+    Calc po = Order({.ShowMeasure = true});
+    DocumentModel m = Document("E", 0);
+    m.lines = {Line(1, 1, 1)};
+    m.currentLine = 0;
+    po->MeasureExit(m, c.typed, sizes);
+    EXPECT_EQ(m.lines[0].Quantity, c.quantity);
+    EXPECT_EQ(m.lines[0].QWeightSize, c.area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Measure, QuantityOfArea,
+                         ::testing::Values(TypedAreaCase{60, 60, 3.7, 10, 3.6},  // 10.28 pieces
+                                           TypedAreaCase{122, 244, 10, 3, 8.93}, // 3.36 sheets: 8.9304
+                                           TypedAreaCase{100, 100, 2.5, 2, 2},   // a half: to the even number
+                                           TypedAreaCase{100, 100, 3.5, 4, 4},
+                                           TypedAreaCase{60, 60, 0.1, 0, 0}, // under half a tile
+                                           // 0.9 / 0.36 is 2.5 in decimals, but the double nearest
+                                           // 0.9 lies above it and the division is in extended precision
+                                           TypedAreaCase{60, 60, 0.9, 3, 1.08}));
+
+// --- Laotax and excise from the product -------------------------------------------------
+
+// A requisition line taken onto an order: the product's percents of the price
+// per unit, rounded to satang, then the line amounts by the quantity.
+TEST(ProductTaxes, PercentsOfThePricePerUnitThenTheQuantity)
+{
+    Calc po = Order();
+    DocumentLine l = Line(1, 3, 123.45);
+    po->ProductTaxes(l, {7, 2.5});
+    EXPECT_EQ(l.LaotaxUom, 8.64);    // 8.6415
+    EXPECT_EQ(l.ExciseTaxUom, 3.09); // 3.08625
+    EXPECT_DOUBLE_EQ(l.Laotax, 25.92);
+    EXPECT_DOUBLE_EQ(l.ExciseTax, 9.27);
+    DocumentLine half = Line(1, 2, 10.5);
+    po->ProductTaxes(half, {5, 0});
+    EXPECT_EQ(half.LaotaxUom, 0.53); // 0.525: a half goes up
+    EXPECT_DOUBLE_EQ(half.Laotax, 1.06);
+    EXPECT_EQ(half.ExciseTaxUom, 0.0);
+    EXPECT_EQ(half.ExciseTax, 0.0);
+    DocumentLine unpriced = Line(1, 2, std::nullopt);
+    po->ProductTaxes(unpriced, {7, 7});
+    EXPECT_EQ(unpriced.LaotaxUom, 0.0);
+    EXPECT_EQ(unpriced.Laotax, 0.0);
+    // The document calculation keeps the per-unit figures and follows a new quantity.
+    DocumentModel m = Document("E", 0);
+    m.lines = {l};
+    m.lines[0].Quantity = 5;
+    m.currentLine = 0;
+    po->CalculateAll(m);
+    EXPECT_EQ(m.lines[0].LaotaxUom, 8.64);
+    EXPECT_DOUBLE_EQ(m.lines[0].Laotax, 43.2);
+    EXPECT_DOUBLE_EQ(m.lines[0].ExciseTax, 15.45);
+}
+
+TEST(ProductTaxes, OnlyTheKindsWithLaotaxAndExcise)
+{
+    for (DocumentKind k : {DocumentKind::Requisition, DocumentKind::PurchaseOrder, DocumentKind::GoodsReceipt,
+                           DocumentKind::CashPurchase, DocumentKind::GoodsReturn, DocumentKind::VendorCreditNote,
+                           DocumentKind::VendorDebitNote}) {
+        const bool taxed = k == DocumentKind::PurchaseOrder || k == DocumentKind::GoodsReceipt
+            || k == DocumentKind::CashPurchase;
+        EXPECT_EQ(PolicyFor(k).laotaxAndExcise, taxed) << PolicyFor(k).window;
+        Calc c(k);
+        DocumentLine l = Line(1, 3, 100);
+        c->ProductTaxes(l, {7, 2});
+        EXPECT_EQ(l.LaotaxUom, taxed ? 7.0 : 0.0) << PolicyFor(k).window;
+        EXPECT_EQ(l.ExciseTax, taxed ? 6.0 : 0.0) << PolicyFor(k).window;
+    }
+}
+
 // --- Typed line total -----------------------------------------------------------------
 
 TEST(TypedTotal, PriceZeroTakesThePriceFromTheTotal)

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "server/demo/Demo.h"
 #include "support/DemoServer.h"
+#include "support/ModalWindows.h"
 #include "support/TestServer.h"
 
 #include <QApplication>
@@ -151,19 +152,7 @@ protected:
     }
 
     // Runs `f` on the modal window as soon as one is open (a search opened by a field).
-    static void whenModal(std::function<void(QWidget*)> f)
-    {
-        auto* timer = new QTimer(qApp);
-        timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, qApp, [timer, f] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                f(w);
-            }
-        });
-        timer->start();
-    }
+    static void whenModal(std::function<void(QWidget*)> f) { test::whenModal(std::move(f)); }
 
     // Typed as key presses carrying the text (Thai too).
     static void typeText(QWidget* w, const QString& text)

@@ -109,6 +109,41 @@ TEST_F(WindowBaseTest, ToolbarButtonsInOrderBoundToTheirActions)
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
 }
 
+// A window with an approval of its own: its action on the toolbar's approval
+// button, and no second approve action or button beside it.
+TEST_F(WindowBaseTest, AWindowsOwnApprovalTakesTheToolbarsApprovalButton)
+{
+    class ApprovingForm : public TFrForm {
+    public:
+        ApprovingForm()
+        {
+            AcApprove = makeAction(QStringLiteral("AcApprove"), QStringLiteral("Approve"), QString(), Qt::Key_F9);
+            connect(AcApprove, &QAction::triggered, this, [this] { ++approvals; });
+            BApprove = useApproveAction(AcApprove, QStringLiteral("BApprove"));
+        }
+        QAction* AcApprove;
+        QToolButton* BApprove;
+        int approvals = 0;
+    } w;
+    QStringList actions, buttons;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->objectName().startsWith(u"AcAp"))
+            actions << a->objectName();
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->objectName().startsWith(u"BAp"))
+            buttons << b->objectName();
+    EXPECT_EQ(actions, QStringList{QStringLiteral("AcApprove")});
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("BApprove")});
+    EXPECT_EQ(w.BApprove, w.BApporved);
+    EXPECT_EQ(w.BApprove->defaultAction(), w.AcApprove);
+    EXPECT_EQ(w.BApprove->text(), QStringLiteral("Approve"));
+    w.resize(1366, 768);
+    showAndFocus(&w, w.clientArea());
+    EXPECT_LT(w.BApprove->x(), w.BExit->x());
+    QTest::keyClick(&w, Qt::Key_F9);
+    EXPECT_EQ(w.approvals, 1);
+}
+
 TEST_F(WindowBaseTest, FormShowTitlesHidesOptionalButtonsAndStartsANewDocument)
 {
     CountingForm w;

@@ -178,6 +178,23 @@ TEST_P(Fixture, PiecesFromAnAreaAreHeldToWhatTheOrderOwes)
     EXPECT_TRUE(dialogs().informations.isEmpty()) << dialogs().all().join(u'|').toStdString();
 }
 
+// The area of a line priced by area follows the one measure rule: 3 decimals
+// at 18 significant digits, where 15 would give 12890337.383.
+TEST_P(Fixture, TheAreaOfALineFollowsTheMeasureRule)
+{
+    sql(S("UPDATE Product SET Size_W = 479.8, Size_L = 349.7 WHERE Code = 'P0021'"));
+    order(S("PO-TM"), {{"P0021", 1, 768260.33}});
+    receipts::ReceiptMode mode;
+    mode.ShowMeasure = true;
+    auto r = receiptOf(S("PO-TM"), mode);
+    ASSERT_TRUE(r->setQuantity(0, 768260.33));
+    EXPECT_EQ(r->lines().field(0, S("QWeightSize")).asFloat(), 12890337.382);
+    // A typed area snaps to whole sheets.
+    r->setMeasure(0, 12890337.382);
+    EXPECT_EQ(r->lines().field(0, S("Quantity")).asFloat(), 768260.0);
+    EXPECT_EQ(r->lines().field(0, S("QWeightSize")).asFloat(), 12890331.846);
+}
+
 TEST_P(Fixture, AnOrderIsTakenOnlyWhenApprovedCheckedInAndNotLaterThanTheReceipt)
 {
     order(S("PO-NA"), {{"P0001", 1, 1}});
