@@ -5,6 +5,7 @@
 #include "data/errors/ErrorHandler.h"
 #include "framework/search/Fr_Search.h"
 #include "platform/dialogs/Dialogs.h"
+#include "orders/ListColumns.h"
 #include "platform/ui/DbGrid.h"
 
 #include <QApplication>
@@ -25,20 +26,6 @@ namespace {
 QString S(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-ui::GridColumn column(const char* field, const char* title, int chars, ui::GridColumn::Kind kind = ui::GridColumn::Text,
-                      bool editable = false)
-{
-    ui::GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = S(title);
-    c.width = chars * 8 + 8;
-    c.kind = kind;
-    c.readOnly = !editable;
-    if (kind == ui::GridColumn::Number)
-        c.displayFormat = S("#,##0.##");
-    return c;
 }
 
 } // namespace
@@ -228,22 +215,25 @@ void TFrPoClearBkOrder::EdPoNoExit()
     }
     using K = ui::GridColumn;
     if (m_clearing->kind() == orders::ClearingKind::Goods) {
-        K backOrder = column("BackOrder", "จำนวน ขาดรับ", 8, K::Number, true);
+        K backOrder = orders::listColumn("BackOrder", "จำนวน ขาดรับ", 8, K::Number, true);
         backOrder.onExit = [this](int row, const QVariant&) {
             const QString m = m_clearing->checkBackOrder(row);
             if (!m.isEmpty())
                 ui::Dialogs::instance().information(m);
         };
-        GridDtData->setColumns({column("Code", "รหัส สินค้า", 15), column("ThaiName", "ชื่อ สินค้า", 30),
-                                column("Quantity", "จำนวน ซื้อ", 8, K::Number),
-                                column("Received", "จำนวน รับ", 8, K::Number), backOrder,
-                                column("UnitName", "หน่วยนับ", 8), column("ClearRemark", "หมายเหตุ", 50, K::Text, true)});
+        GridDtData->setColumns({orders::listColumn("Code", "รหัส สินค้า", 15),
+                                orders::listColumn("ThaiName", "ชื่อ สินค้า", 30),
+                                orders::listColumn("Quantity", "จำนวน ซื้อ", 8, K::Number),
+                                orders::listColumn("Received", "จำนวน รับ", 8, K::Number), backOrder,
+                                orders::listColumn("UnitName", "หน่วยนับ", 8),
+                                orders::listColumn("ClearRemark", "หมายเหตุ", 50, K::Text, true)});
     } else {
-        GridDtData->setColumns({column("Clear", "ยกเลิก", 5, K::Check, true), column("Code", "รหัส สินค้า", 15),
-                                column("ThaiName", "ชื่อ สินค้า", 30), column("Total", "มูลค่า ซื้อ", 8, K::Number),
-                                column("Received", "มูลค่ารับ", 8, K::Number),
-                                column("BackOrder", "มูลค่าขาดรับ", 8, K::Number),
-                                column("ClearRemark", "หมายเหตุ", 50, K::Text, true)});
+        GridDtData->setColumns(
+            {orders::listColumn("Clear", "ยกเลิก", 5, K::Check, true), orders::listColumn("Code", "รหัส สินค้า", 15),
+             orders::listColumn("ThaiName", "ชื่อ สินค้า", 30), orders::listColumn("Total", "มูลค่า ซื้อ", 8, K::Number),
+             orders::listColumn("Received", "มูลค่ารับ", 8, K::Number),
+             orders::listColumn("BackOrder", "มูลค่าขาดรับ", 8, K::Number),
+             orders::listColumn("ClearRemark", "หมายเหตุ", 50, K::Text, true)});
     }
     setEmptyState(false);
     GridDtData->setFocus();

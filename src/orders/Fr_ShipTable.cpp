@@ -5,6 +5,7 @@
 #include "data/errors/ErrorHandler.h"
 #include "framework/search/Fr_Search.h"
 #include "platform/dialogs/Dialogs.h"
+#include "orders/ListColumns.h"
 #include "platform/ui/DbGrid.h"
 
 #include <QApplication>
@@ -27,19 +28,6 @@ namespace {
 QString S(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-ui::GridColumn column(const char* field, const char* title, int chars, ui::GridColumn::Kind kind, bool editable)
-{
-    ui::GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = S(title);
-    c.width = chars * 8 + 8;
-    c.kind = kind;
-    c.readOnly = !editable;
-    if (kind == ui::GridColumn::Number)
-        c.displayFormat = S("#,##0.##");
-    return c;
 }
 
 } // namespace
@@ -91,10 +79,10 @@ TFrShipTable::TFrShipTable(QWidget* parent)
     GridPoDt->allowDelete = false;
     GridPoDt->setFooterVisible(false);
     GridPoDt->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPoDt->setColumns({column("code", "รหัส", 20, ui::GridColumn::Text, false),
-                          column("thainame", "ชื่อ", 45, ui::GridColumn::Text, false),
-                          column("quantity", "จำนวน", 10, ui::GridColumn::Number, false),
-                          column("unitname", "หน่วย", 15, ui::GridColumn::Text, false)});
+    GridPoDt->setColumns({orders::listColumn("code", "รหัส", 20, ui::GridColumn::Text, false),
+                          orders::listColumn("thainame", "ชื่อ", 45, ui::GridColumn::Text, false),
+                          orders::listColumn("quantity", "จำนวน", 10, ui::GridColumn::Number, false),
+                          orders::listColumn("unitname", "หน่วย", 15, ui::GridColumn::Text, false)});
     v->addWidget(GridPoDt, 1);
     m_lineColours = GridPoDt->palette();
     // GridPoDtRowChanged: the schedule of the line's product.
@@ -110,8 +98,8 @@ TFrShipTable::TFrShipTable(QWidget* parent)
     GridShip->setObjectName(S("GridShip"));
     GridShip->setFooterVisible(false);
     GridShip->confirmDelete = [] { return true; };
-    GridShip->setColumns({column("shipdate", "วันที่ส่ง", 18, ui::GridColumn::Date, true),
-                          column("quantity", "จำนวนส่ง", 10, ui::GridColumn::Number, true)});
+    GridShip->setColumns({orders::listColumn("shipdate", "วันที่ส่ง", 18, ui::GridColumn::Date, true),
+                          orders::listColumn("quantity", "จำนวนส่ง", 10, ui::GridColumn::Number, true)});
     lower->addWidget(GridShip, 1);
     auto* buttons = new QVBoxLayout;
     const auto button = [&](const char* name, const char* caption, void (TFrShipTable::*slot)()) {

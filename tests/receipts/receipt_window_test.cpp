@@ -68,14 +68,15 @@ protected:
         }
         test::ReceiptTest::TearDown();
     }
-    std::unique_ptr<TFrMrTran> open(ModeFields mode = {})
+    // The receipt window of menu 3, or the window of another menu given its mode and class.
+    std::unique_ptr<TFrMrTran> open(ModeFields mode = {}, const QString& windowClass = S("TFrMrTran"))
     {
         if (mode.DocKind.isEmpty()) {
             mode.DocKind = S("P");
             mode.DocPrefix = S("MR-P");
             mode.PurchaseKind = S("D");
         }
-        std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrMrTran"))));
+        std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(windowClass)));
         w->mode = mode;
         w->FormShow();
         w->resize(1366, 768);
@@ -84,6 +85,15 @@ protected:
         (void)QTest::qWaitForWindowActive(w.get());
         QApplication::processEvents();
         return w;
+    }
+    // The cash purchase window of menu 5.
+    std::unique_ptr<TFrMrTran> openCashPurchase()
+    {
+        ModeFields mode;
+        mode.DocKind = S("P");
+        mode.DocPrefix = S("PC-P");
+        mode.PurchaseKind = S("C");
+        return open(mode, S("TFrPcTran"));
     }
     static QWidget* focused() { return QApplication::focusWidget(); }
     static void type(const QString& text)
@@ -285,19 +295,7 @@ TEST_P(ReceiptWindowTest, ACashPurchaseTypedAndSavedFromTheKeyboard)
         printed << r;
         return true;
     });
-    registerReceiptWindows();
-    std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrPcTran"))));
-    ModeFields mode;
-    mode.DocKind = S("P");
-    mode.DocPrefix = S("PC-P");
-    mode.PurchaseKind = S("C");
-    w->mode = mode;
-    w->FormShow();
-    w->resize(1366, 768);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    (void)QTest::qWaitForWindowActive(w.get());
-    QApplication::processEvents();
+    auto w = openCashPurchase();
     // No order, no due date: the vendor is typed.
     EXPECT_FALSE(w->PoHd->isVisibleTo(w.get()));
     EXPECT_FALSE(w->DueDate->isVisibleTo(w.get()));
@@ -358,19 +356,7 @@ TEST_P(ReceiptWindowTest, AReceiptChosenInTheNumberSearchOpensAsTyped)
 TEST_P(ReceiptWindowTest, ACashPurchaseAsksForItsVendorOnceAndStartsItsFirstLine)
 {
     test::ScopedBoxDialogs real;
-    registerReceiptWindows();
-    std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrPcTran"))));
-    ModeFields mode;
-    mode.DocKind = S("P");
-    mode.DocPrefix = S("PC-P");
-    mode.PurchaseKind = S("C");
-    w->mode = mode;
-    w->FormShow();
-    w->resize(1366, 768);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    (void)QTest::qWaitForWindowActive(w.get());
-    QApplication::processEvents();
+    auto w = openCashPurchase();
     QStringList& told = real.boxes().informations;
     ASSERT_EQ(focused(), w->MrNo);
     key(Qt::Key_Return);
@@ -594,18 +580,7 @@ TEST_P(ReceiptWindowTest, TheLotAndSerialAreTypedFromTheGridByEnter)
 TEST_P(ReceiptWindowTest, ACashPurchaseTakesTheLotOfALotControlledProduct)
 {
     ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
-    std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(S("TFrPcTran"))));
-    ModeFields mode;
-    mode.DocKind = S("P");
-    mode.DocPrefix = S("PC-P");
-    mode.PurchaseKind = S("C");
-    w->mode = mode;
-    w->FormShow();
-    w->resize(1366, 768);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    (void)QTest::qWaitForWindowActive(w.get());
-    QApplication::processEvents();
+    auto w = openCashPurchase();
     key(Qt::Key_Return);
     ASSERT_EQ(focused(), w->FaGetVendor1->input());
     type(S("V001"));
