@@ -5,6 +5,15 @@
 
 namespace meridox {
 
+// ChatOutbox.Kind of each notice.
+inline const QString kChatApprovalRequest = QStringLiteral(
+    "PoApproveRequest");                                           // print window, LineTokenPoApproveLevel1
+inline const QString kChatApproved = QStringLiteral("PoApproved"); // order approval, LineTokenPoApproveLevel4
+// The goods return's notice goes to LineTokenCloseReceive of the distribution centre's
+// Config. Its save will queue it inside the return's transaction (queueChatNotice with this
+// kind and the return number) and call sendChatNotices after the commit, as the approval does.
+inline const QString kChatReturned = QStringLiteral("CloseReceive");
+
 // Told to the clerk when a notice waits in the outbox because the chat service did not
 // take it at once.
 extern const QString kChatNoticeWaits;

@@ -294,7 +294,7 @@ void TFrDocPrintForm::BTSendApprovedClick()
     qint64 notice = 0;
     {
         db::Transaction t(db);
-        notice = queueChatNotice(db, {S("PoApproveRequest"), DocNo, LineToken, LineMessage});
+        notice = queueChatNotice(db, {kChatApprovalRequest, DocNo, LineToken, LineMessage});
         t.commit();
     }
     // One showing sends at most once.

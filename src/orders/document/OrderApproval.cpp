@@ -141,7 +141,7 @@ document::Result approveOrder(PurchaseOrder& order, bool centralServer)
                                            .field(S("Code"))
                                            .asString();
             notice = queueChatNotice(order.database(),
-                                     {S("PoApproved"), poNo, dm.config(S("LineTokenPoApproveLevel4")).asString(),
+                                     {kChatApproved, poNo, dm.config(S("LineTokenPoApproveLevel4")).asString(),
                                       approvedNotice(poNo, vendorCode, total, centre)});
         },
         2);

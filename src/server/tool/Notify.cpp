@@ -14,6 +14,7 @@
 namespace meridox::server {
 
 const char* const NotifyUsage =
+    "\n"
     "  notify  sends the chat notices that wait in the outbox of the company database COMPANY\n"
     "          (approval requests and approval notices the chat service did not take at once),\n"
     "          each once, with the installation's transport and address; an installation may run\n"
