@@ -180,6 +180,9 @@ ChatDelivery sendChatOutbox(db::Database& db, const QList<qint64>& ids, int wait
     }
     if (jobs.empty())
         return {};
+    // Answers come back through the event loop; without an application there is none.
+    if (!QCoreApplication::instance())
+        return {0, 0, int(jobs.size())};
     const QString channelToken =
         db::Query(db, S("SELECT LineChannelToken FROM Config")).open().field(S("LineChannelToken")).asString();
     for (Job& job : jobs)
