@@ -1,8 +1,8 @@
 #include "printing/Fr_DocPrintForm.h"
 
+#include "data/ChatNotices.h"
 #include "data/Session.h"
 #include "data/U_DM.h"
-#include "platform/chat/SendLine.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
@@ -288,10 +288,19 @@ void TFrDocPrintForm::BTSendApprovedClick()
         d.information(S("ไม่ได้กำหนดข้อความ Line"));
         return;
     }
-    SendLine(LineToken, LineMessage);
-    d.information(S("ส่งเรื่องขออนุมัติเรียบร้อย"));
+    // The request is sent for approval once it is safely in the outbox; from there it goes
+    // out now or, when the chat service does not take it, at a later try.
+    db::Database& db = TDM::instance().database();
+    qint64 notice = 0;
+    {
+        db::Transaction t(db);
+        notice = queueChatNotice(db, {kChatApprovalRequest, DocNo, LineToken, LineMessage});
+        t.commit();
+    }
     // One showing sends at most once.
     BTSendApproved->setEnabled(false);
+    const bool sent = sendChatNotices(db, {notice}).delivered > 0;
+    d.information(sent ? S("ส่งเรื่องขออนุมัติเรียบร้อย") : S("ส่งเรื่องขออนุมัติเรียบร้อย\r\n") + kChatNoticeWaits);
 }
 
 void TFrDocPrintForm::ShowFormName()

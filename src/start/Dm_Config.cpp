@@ -2,7 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/chat/SendLine.h"
+#include "platform/chat/ChatOutbox.h"
 #include "platform/db/StoredProc.h"
 #include "platform/os/Machine.h"
 #include "platform/dialogs/Dialogs.h"
@@ -81,12 +81,8 @@ void TDMConfig::afterConnect()
     server::upgradeAtStart(db, schema::configUpgrades());
     m_software.reset();
     QSoftware();
-    // The installation's chat notice endpoint, when it has one of its own.
-    if (m_software->hasField(S("ChatNotifyUrl")) && !m_software->isEmpty()) {
-        const QString url = m_software->field(0, S("ChatNotifyUrl")).asString().trimmed();
-        if (!url.isEmpty())
-            setChatNotifyEndpoint(url);
-    }
+    // The installation's chat transport and address.
+    applyChatSettings(db);
 }
 
 DataSet& TDMConfig::QSoftware()

@@ -1,5 +1,6 @@
 #include "start/Startup.h"
 
+#include "data/ChatNotices.h"
 #include "data/Dm_Misc.h"
 #include "data/Dm_Product.h"
 #include "data/Dm_Service.h"
@@ -143,6 +144,8 @@ std::vector<TFrForm*> startUp(const QStringList& args, int& exitCode)
             ui::Dialogs::instance().information(S("No User Right Access !") + QString::number(s.MenuNo));
             return {};
         }
+        // What earlier runs could not send goes now, its answers recorded as they come.
+        sendWaitingChatNotices();
         const MenuEntry* entry = findMenu(s.MenuNo);
         if (!entry)
             return {};

@@ -4,6 +4,8 @@
 //   meridox-server forms FOLDER   the printed forms, into a working directory
 //   meridox-server check TARGET COMPANY
 //                                 the purchases' postings against their documents
+//   meridox-server notify [--list] TARGET COMPANY
+//                                 the chat notices waiting in the company's outbox
 // TARGET is a directory or a PostgreSQL connection string, as in Server.Dat.
 #include "platform/db/Database.h"
 #include "platform/os/Errors.h"
@@ -14,6 +16,7 @@
 #include "server/demo/Demo.h"
 #include "server/demo/Forms.h"
 #include "server/procedures/Procedures.h"
+#include "tool/Notify.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -23,6 +26,7 @@ namespace {
 const char* const Usage = "usage: meridox-server demo|large TARGET\n"
                           "       meridox-server forms FOLDER\n"
                           "       meridox-server check TARGET COMPANY\n"
+                          "       meridox-server notify [--list] TARGET COMPANY\n"
                           "\n"
                           "  demo    creates the configuration database VANTEL_CONFIG and the demo company DEMO\n"
                           "  large   creates the company LARGE (100,000 products) for the benchmarks,\n"
@@ -86,7 +90,15 @@ int main(int argc, char** argv)
     if (args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h")
                              || args[1] == QLatin1String("help"))) {
         std::fputs(Usage, stdout);
+        std::fputs(meridox::server::NotifyUsage, stdout);
         return 0;
+    }
+    if (args.size() >= 2 && args[1] == QLatin1String("notify")) {
+        const int status = meridox::server::notifyCommand(args.mid(2));
+        if (status >= 0)
+            return status;
+        std::fputs(Usage, stderr);
+        return 2;
     }
     if ((args.size() != 3 && !(args.size() == 4 && args[1] == QLatin1String("check")))
         || (args[1] != QLatin1String("check") && args[1] != QLatin1String("demo") && args[1] != QLatin1String("large")

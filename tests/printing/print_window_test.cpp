@@ -8,7 +8,8 @@
 #include "data/U_DM.h"
 #include "framework/DocPrint.h"
 #include "framework/Fr_Form.h"
-#include "platform/chat/SendLine.h"
+#include "data/ChatNotices.h"
+#include "platform/chat/ChatOutbox.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/report/ReportPrinter.h"
@@ -16,9 +17,16 @@
 #include "printing/Fr_DocPrintFormGLAuto.h"
 #include "printing/Fr_FormDesigner.h"
 #include "printing/PrintingWindows.h"
+#include "server/tool/Notify.h"
+#include "support/LocalHttpServer.h"
 #include "support/DemoDocuments.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -278,7 +286,9 @@ TEST_P(PrintWindowTest, FailuresAreReportedAndLeaveNoAuditRowAndNothingPrinted)
 
 TEST_P(PrintWindowTest, TheApprovalRequestAsksForTokenAndMessageAndSendsOnce)
 {
-    qputenv(kChatNotifyEndpointVariable, "http://127.0.0.1:9/notify");
+    LocalHttpServer chat(LocalHttpServer::Mode::Answer, 200, "{}");
+    qputenv(kChatNotifyEndpointVariable, chat.url("/v2/bot/message/push").toUtf8());
+    sql(U("UPDATE Config SET LineChannelToken = 'channel-T'"));
     addForm(U("APP"), 1, U("order"), U("forms/PO-P.frf"));
     const struct {
         const char* token;
@@ -287,7 +297,7 @@ TEST_P(PrintWindowTest, TheApprovalRequestAsksForTokenAndMessageAndSendsOnce)
         bool sent;
     } cases[] = {{"", "PO waiting", "ไม่ได้กำหนด LineToken", false},
                  {"token", "", "ไม่ได้กำหนดข้อความ Line", false},
-                 {"token", "PO waiting", "ส่งเรื่องขออนุมัติเรียบร้อย", true}};
+                 {"C-group", "PO waiting", "ส่งเรื่องขออนุมัติเรียบร้อย", true}};
     for (const auto& c : cases) {
         demo->dialogs().clear();
         PrintWindow w;
@@ -306,7 +316,73 @@ TEST_P(PrintWindowTest, TheApprovalRequestAsksForTokenAndMessageAndSendsOnce)
         EXPECT_FALSE(w.ApproveRequest);
         EXPECT_TRUE(w.LineToken.isEmpty() && w.LineMessage.isEmpty());
     }
+    ASSERT_EQ(chat.requests().size(), 1);
+    EXPECT_EQ(chat.requests()[0].headers.value("authorization"), "Bearer channel-T");
+    EXPECT_TRUE(chatOutbox(company(), true).empty());
     qunsetenv(kChatNotifyEndpointVariable);
+}
+
+// The chat service is down when the clerk asks: the request waits in the outbox, the clerk is
+// told so, and it arrives once when the installation's command runs after the service is back.
+TEST_P(PrintWindowTest, AnApprovalRequestTheChatServiceDidNotTakeWaitsAndArrivesOnceLater)
+{
+    struct Reset {
+        ~Reset() { qunsetenv(kChatNotifyEndpointVariable); }
+    } reset;
+    sql(U("UPDATE Config SET LineChannelToken = 'channel-T'"));
+    addForm(U("APP"), 1, U("order"), U("forms/PO-P.frf"));
+    const QString message = U(" PO2600000001\r\n  Vendor Code : V001\r\n  รออนุมัติ \r\nhttp://approve.example/1");
+    const auto ask = [&] {
+        demo->dialogs().clear();
+        PrintWindow w;
+        w.ApproveRequest = true;
+        w.LineToken = U("C-approvers");
+        w.LineMessage = message;
+        open(w, U("APP"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(w.BTSendApproved, Qt::LeftButton);
+        EXPECT_LE(clock.elapsed(), kChatWindowWaitMs + 300) << "the window waits no longer than its bound";
+        EXPECT_FALSE(w.BTSendApproved->isEnabled());
+        w.reject();
+    };
+    const QString waits = U("ส่งเรื่องขออนุมัติเรียบร้อย\r\n") + kChatNoticeWaits;
+
+    {
+        // Took the request and never answered: the window goes on after its bound.
+        LocalHttpServer silent(LocalHttpServer::Mode::NeverAnswer);
+        qputenv(kChatNotifyEndpointVariable, silent.url().toUtf8());
+        ask();
+        EXPECT_EQ(demo->dialogs().informations, QStringList{waits});
+    }
+    sql(U("DELETE FROM ChatOutbox"));
+
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    qputenv(kChatNotifyEndpointVariable, QStringLiteral("http://127.0.0.1:%1/v2/bot/message/push").arg(port).toUtf8());
+    ask();
+    EXPECT_EQ(demo->dialogs().informations, QStringList{waits});
+    const std::vector<ChatOutboxRow> waiting = chatOutbox(company(), true);
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].kind, U("PoApproveRequest"));
+    EXPECT_EQ(waiting[0].text, message);
+    EXPECT_EQ(waiting[0].attempts, 1);
+
+    // The chat service answers again.
+    LocalHttpServer chat(LocalHttpServer::Mode::Answer, 200, "{}");
+    qputenv(kChatNotifyEndpointVariable, chat.url("/v2/bot/message/push").toUtf8());
+    EXPECT_EQ(server::notify(demo->server(), U("DEMO"), false), 0);
+    EXPECT_EQ(server::notify(demo->server(), U("DEMO"), false), 0);
+    ASSERT_EQ(chat.requests().size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(chat.requests()[0].body).object();
+    EXPECT_EQ(body.value(U("to")).toString(), U("C-approvers"));
+    EXPECT_EQ(body.value(U("messages")).toArray().at(0).toObject().value(U("text")).toString(), message);
+    EXPECT_EQ(chat.requests()[0].headers.value("x-line-retry-key"), waiting[0].retryKey.toUtf8());
+    EXPECT_TRUE(chatOutbox(company(), true).empty());
 }
 
 TEST_P(PrintWindowTest, ClosingShowsTheLedgerVoucherWindowWhenTheCompanyPostsItsOwnVouchers)

@@ -1,16 +1,19 @@
 #include "data/Session.h"
 #include "data/U_DM.h"
 #include "framework/Fr_Form.h"
+#include "platform/chat/SendLine.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "server/Installer.h"
 #include "start/Dm_Config.h"
 #include "start/Startup.h"
 #include "support/DemoServer.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestServer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTest>
 
 using namespace meridox;
 using db::Query;
@@ -190,6 +193,40 @@ TEST_P(StartupTest, TheSuffixedConfigurationDatabaseWins)
     db::Database::create(m_demo->server(), QStringLiteral("VANTEL_CONFIG_NORLA"));
     EXPECT_EQ(TDMConfig::instance().configDatabaseName(), QStringLiteral("VANTEL_CONFIG_NORLA"));
     db::Database::drop(m_demo->server(), QStringLiteral("VANTEL_CONFIG_NORLA"));
+}
+
+// A notice an earlier run could not send goes at the next start, once, with its own retry key;
+// the window opens without waiting for the answer.
+TEST_P(StartupTest, WhatWaitsInTheChatOutboxGoesOnceAtTheNextStart)
+{
+    test::LocalHttpServer chat(test::LocalHttpServer::Mode::Answer, 200, "{}");
+    qputenv(kChatNotifyEndpointVariable, chat.url("/v2/bot/message/push").toUtf8());
+    struct Reset {
+        ~Reset() { qunsetenv(kChatNotifyEndpointVariable); }
+    } reset;
+    const QString key = QStringLiteral("6f1d2c3b-4a59-4e7d-8c1b-2a3f4e5d6c7b");
+    companySql(QStringLiteral("INSERT INTO ChatOutbox (Kind, DocNo, SendTo, Message, RetryKey, Status, Attempts, "
+                              "CreatedAt, LastAnswer) VALUES ('PoApproved', 'PO2600000001', 'C-approvals', "
+                              "'approved', '%1', 'W', 1, '2026-12-10 10:00:00', 'Connection refused')")
+                   .arg(key));
+    const auto status = [&] {
+        return Query(m_demo->company(), QStringLiteral("SELECT Status, Attempts FROM ChatOutbox"))
+            .open()
+            .rowValues(0)
+            .value(0)
+            .toString()
+            .trimmed();
+    };
+    EXPECT_EQ(start({"2", "1", "demo", "0", "2", Today}), QStringLiteral("TFrPoTran"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status() == QLatin1String("S"); }, 3 * kSendLineTimeoutMs));
+    ASSERT_EQ(chat.requests().size(), 1);
+    EXPECT_EQ(chat.requests()[0].headers.value("x-line-retry-key"), key.toUtf8());
+    EXPECT_EQ(chat.requests()[0].headers.value("authorization"), "Bearer demo-channel-access-token");
+
+    TDM::reset();
+    EXPECT_EQ(start({"2", "1", "demo", "0", "2", Today}), QStringLiteral("TFrPoTran"));
+    QTest::qWait(300);
+    EXPECT_EQ(chat.requests().size(), 1) << "a sent notice never goes again";
 }
 
 // A start with nothing to upgrade only reads: it passes while another user

@@ -1,10 +1,10 @@
 #include "orders/document/OrderApproval.h"
 
+#include "data/ChatNotices.h"
 #include "data/Installation.h"
 #include "data/Session.h"
 #include "data/U_DM.h"
 #include "orders/document/PurchaseOrder.h"
-#include "platform/chat/SendLine.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/NumberFormat.h"
@@ -124,24 +124,29 @@ document::Result approveOrder(PurchaseOrder& order, bool centralServer)
         return {};
     if (!dm.AskConfirm(S("Confirm Approve ?")))
         return {};
+    // The approval notice is queued with the approval itself, so it exists exactly when the
+    // approval does, and goes out after the commit.
+    qint64 notice = 0;
     const document::Result r = order.act(
         [&](document::WriteContext& w) {
             db::Query q(order.database(), S("UPDATE PoHd SET Approved = 'Y', UserCodeApproved = :UserCode WHERE Id = :Id "
                                             "AND COALESCE(Approved, 'N') = 'N' AND COALESCE(DelFlag, 'N') <> 'Y'"));
             if (q.bind(S("UserCode"), s.UserCode).bind(S("Id"), id).exec() == 0)
                 w.refuse(document::kStaleDocumentMessage);
+            if (centralServer)
+                return;
+            const QString vendorCode = db::Query(order.database(), S("SELECT Code FROM Vendor WHERE Id = :Id"))
+                                           .bind(S("Id"), hd.field(S("Vendor")).variant())
+                                           .open()
+                                           .field(S("Code"))
+                                           .asString();
+            notice = queueChatNotice(order.database(),
+                                     {kChatApproved, poNo, dm.config(S("LineTokenPoApproveLevel4")).asString(),
+                                      approvedNotice(poNo, vendorCode, total, centre)});
         },
         2);
-    if (r.done() && !centralServer) {
-        const QString vendorCode =
-            db::Query(order.database(), S("SELECT Code FROM Vendor WHERE Id = :Id"))
-                .bind(S("Id"), hd.field(S("Vendor")).variant())
-                .open()
-                .field(S("Code"))
-                .asString();
-        meridox::SendLine(dm.config(S("LineTokenPoApproveLevel4")).asString(),
-                       approvedNotice(poNo, vendorCode, total, centre));
-    }
+    if (r.done() && notice != 0 && sendChatNotices(order.database(), {notice}).delivered == 0)
+        dialogs.information(kChatNoticeWaits);
     return r;
 }
 

@@ -66,7 +66,12 @@ void insertRow(Database& db, const QString& table, const Row& values)
 void seedConfigDatabase(Database& cfg)
 {
     db::Transaction tx(cfg);
-    insertRow(cfg, S("softwareconfig"), {{S("Id"), 1}});
+    // Chat notices are pushed to an address where nothing answers: approval requests wait in
+    // the outbox until the installation names its own service (see the README).
+    insertRow(cfg, S("softwareconfig"),
+              {{S("Id"), 1},
+               {S("ChatTransport"), S("push")},
+               {S("ChatNotifyUrl"), S("http://127.0.0.1:9/v2/bot/message/push")}});
     for (const auto& [id, caption] : menuCaptions())
         insertRow(cfg, S("Menu"), {{S("Id"), id}, {S("Command"), QString::number(id)}, {S("MenuOption"), id},
                                    {S("Description"), caption}, {S("Version"), 3}});
@@ -787,6 +792,11 @@ void seedDemoCompany(Database& db, QDate today)
                {S("SearchProductMethod"), 1}, {S("DisplayFraction"), S("Y")}, {S("UnitLeft"), S("[")},
                {S("UnitRight"), S("]")}, {S("OnhandDecimal"), 0}, {S("purcunlockcredit"), S("N")},
                {S("SearchWHShowStock"), S("Y")}, {S("Islocation"), S("N")}});
+    // The chat group asked to approve orders, and the channel that pushes to it.
+    Query(db,
+          S("UPDATE Config SET LineChannelToken = 'demo-channel-access-token', "
+            "LineTokenPoApproveLevel1 = 'C0000000000000000000000000demo01'"))
+        .exec();
     // The accounts purchase vouchers post to, from the chart of a Thai trading company.
     const char* const accounts[][3] = {
         {"INVENTORY", "1150-00", "สินค้าคงเหลือ"},      {"EXPENSE", "5300-00", "ค่าใช้จ่ายในการดำเนินงาน"},

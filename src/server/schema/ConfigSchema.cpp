@@ -1,7 +1,7 @@
 // The configuration database of the suite: companies and their databases,
 // menus, users with their rights, branches, suite settings and the error log.
 // Menu.Version, UserName.UserSeeImport, UserName.UserSeeCost and
-// softwareconfig.ChatNotifyUrl are added by the configuration upgrade script.
+// softwareconfig.ChatNotifyUrl and ChatTransport are added by the configuration upgrade script.
 #include "server/schema/Schema.h"
 
 namespace meridox::schema {

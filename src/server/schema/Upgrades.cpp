@@ -37,6 +37,9 @@ UpgradeScript configSqlUpdate()
     s.push_back(addColumn("UserName", flag("UserSeeCost")));
     // The installation's chat notice endpoint.
     s.push_back(addColumn("softwareconfig", text("ChatNotifyUrl", 255)));
+    // How chat notices go out: "push" (the Messaging API, also when empty) or "form" (the
+    // older form post of a gateway that still speaks it).
+    s.push_back(addColumn("softwareconfig", text("ChatTransport", 10)));
     // The installation's central servers (names separated by commas).
     s.push_back(addColumn("softwareconfig", text("CentralServers", 255)));
     // The order of the branches in the requisition's destination list.
@@ -155,6 +158,16 @@ UpgradeScript sqlUpdate()
     // what receipts received, so neither a receipt nor a re-saved order
     // reopens it.
     s.push_back(addColumn("PoDt", withDefault(number("ClearedQty"), "0")));
+    // Chat notices: the company's channel access token, the group told of closed receipts'
+    // returns, and the outbox each notice is written to with the event it tells of.
+    s.push_back(addColumn("Config", text("LineChannelToken", 255)));
+    s.push_back(addColumn("Config", text("LineTokenCloseReceive", 255)));
+    s.push_back(
+        createTable({"ChatOutbox",
+                     {id(), text("Kind", 40, true), text("DocNo", 30), text("SendTo", 255, true), memo("Message"),
+                      text("RetryKey", 36, true), flag("Status", true), withDefault(integer("Attempts", true), "0"),
+                      datetime("CreatedAt", true), datetime("LastTryAt"), text("LastAnswer", 255), datetime("SentAt")},
+                     {uniqueKey({"RetryKey"})}}));
 
     return {"SQLUpdate", std::move(s)};
 }

@@ -6,11 +6,14 @@
 #include "OrderFixture.h"
 
 #include "orders/document/OrderApproval.h"
+#include "data/ChatNotices.h"
 #include "platform/chat/SendLine.h"
 #include "platform/db/Query.h"
 #include "support/LocalHttpServer.h"
 
-#include <QUrl>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace meridox;
 using namespace meridox::orders;
@@ -113,31 +116,63 @@ TEST_P(OrderApproval, WhatOthersDidMeanwhileIsRechecked)
     EXPECT_EQ(scalar(S("SELECT Approved || CheckPrice || CheckShipCost || CheckIn FROM PoHd")).asString(), S("NNNN"));
 }
 
-TEST_P(OrderApproval, TheChatNoticeGoesOnceAfterTheCommitAndNeverForARefusal)
+TEST_P(OrderApproval, TheChatNoticeIsQueuedWithTheApprovalAndGoesOnceAfterTheCommit)
 {
-    test::LocalHttpServer chat(test::LocalHttpServer::Mode::Answer);
-    qputenv(kChatNotifyEndpointVariable, chat.url().toUtf8());
+    test::LocalHttpServer chat(test::LocalHttpServer::Mode::Answer, 200, "{}");
+    qputenv(kChatNotifyEndpointVariable, chat.url("/v2/bot/message/push").toUtf8());
     struct Reset {
         ~Reset() { qunsetenv(kChatNotifyEndpointVariable); }
     } reset;
-    config(S("LineTokenPoApproveLevel4 = 'group-token'"));
+    config(S("LineTokenPoApproveLevel4 = 'C-approvals', LineChannelToken = 'channel-T'"));
     auto o = storedOrder();
     const QString poNo = o->header().field(S("PoNo")).asString().trimmed();
     Session::current().Approve_PoLevel2 = true;
+    const auto outbox = [&] { return scalar(S("SELECT COUNT(*) FROM ChatOutbox")).asInt(); };
 
-    // Someone else approved meanwhile: refused, rolled back, nothing sent.
+    // Someone else approved meanwhile: refused, rolled back with its notice, nothing sent.
     sql(S("UPDATE PoHd SET Approved = 'Y'"));
     EXPECT_EQ(approveOrder(*o, false).outcome, Result::Refused);
+    EXPECT_EQ(outbox(), 0);
     EXPECT_TRUE(chat.requests().isEmpty());
 
     sql(S("UPDATE PoHd SET Approved = 'N'"));
     ASSERT_TRUE(o->open(poNo));
+    dialogs().clear();
     ASSERT_TRUE(approveOrder(*o, false).done());
+    EXPECT_EQ(outbox(), 1);
+    EXPECT_EQ(scalar(S("SELECT Kind || '/' || DocNo || '/' || Status FROM ChatOutbox")).asString(),
+              S("PoApproved/") + poNo + S("/S"));
     const auto sent = chat.requests();
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].headers.value("authorization"), QByteArray("Bearer group-token"));
-    EXPECT_TRUE(QUrl::fromPercentEncoding(sent[0].body).contains(poNo));
+    EXPECT_EQ(sent[0].headers.value("authorization"), QByteArray("Bearer channel-T"));
+    const QJsonObject body = QJsonDocument::fromJson(sent[0].body).object();
+    EXPECT_EQ(body.value(S("to")).toString(), S("C-approvals"));
+    EXPECT_TRUE(body.value(S("messages"))
+                    .toArray()
+                    .at(0)
+                    .toObject()
+                    .value(S("text"))
+                    .toString()
+                    .startsWith(S(" ") + poNo + S("\r\n  Vendor Code : ")));
+    EXPECT_TRUE(dialogs().informations.isEmpty()) << "nothing to tell when the notice went";
     EXPECT_EQ(scalar(S("SELECT Approved FROM PoHd")).asString(), S("Y"));
+}
+
+TEST_P(OrderApproval, TheClerkIsToldWhenTheNoticeWaits)
+{
+    test::LocalHttpServer chat(test::LocalHttpServer::Mode::Answer, 429, R"({"message":"Too Many Requests"})");
+    qputenv(kChatNotifyEndpointVariable, chat.url().toUtf8());
+    struct Reset {
+        ~Reset() { qunsetenv(kChatNotifyEndpointVariable); }
+    } reset;
+    config(S("LineTokenPoApproveLevel4 = 'C-approvals', LineChannelToken = 'channel-T'"));
+    auto o = storedOrder();
+    Session::current().Approve_PoLevel2 = true;
+    dialogs().clear();
+    ASSERT_TRUE(approveOrder(*o, false).done());
+    EXPECT_EQ(dialogs().informations, QStringList{kChatNoticeWaits});
+    EXPECT_EQ(scalar(S("SELECT Status || Attempts FROM ChatOutbox")).asString(), S("W1"));
+    EXPECT_TRUE(scalar(S("SELECT LastAnswer FROM ChatOutbox")).asString().contains(S("Too Many Requests")));
 }
 
 MERIDOX_ON_ENGINES(OrderApproval);

@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -149,6 +152,8 @@ TEST(SendLine, PostsTheMessageAsAFormWithTheBearerToken)
 TEST(SendLine, EndpointComesFromTheEnvironmentThenTheSettingThenTheDefault)
 {
     EndpointVariable unset{QString()};
+    EXPECT_EQ(chatNotifyEndpoint(), QStringLiteral("https://api.line.me/v2/bot/message/push"));
+    setChatTransport(ChatTransport::Form);
     EXPECT_EQ(chatNotifyEndpoint(), QStringLiteral("https://notify-api.line.me/api/notify"));
     setChatNotifyEndpoint(QStringLiteral(" https://chat.example.test/notify "));
     EXPECT_EQ(chatNotifyEndpoint(), QStringLiteral("https://chat.example.test/notify"));
@@ -158,6 +163,120 @@ TEST(SendLine, EndpointComesFromTheEnvironmentThenTheSettingThenTheDefault)
     EXPECT_EQ(chatNotifyEndpoint(), QStringLiteral("https://chat.example.test/notify"));
     setChatNotifyEndpoint(QString());
     EXPECT_EQ(chatNotifyEndpoint(), QStringLiteral("https://notify-api.line.me/api/notify"));
+    setChatTransport(ChatTransport::Push);
+}
+
+TEST(SendLine, TheTransportSettingTakesItsTwoWordsAndRefusesOthers)
+{
+    const struct {
+        const char* text;
+        bool known;
+        ChatTransport transport;
+    } cases[] = {{"", true, ChatTransport::Push},
+                 {" Push ", true, ChatTransport::Push},
+                 {"form", true, ChatTransport::Form},
+                 {"FORM", true, ChatTransport::Form},
+                 {"notify", false, ChatTransport::Push}};
+    for (const auto& c : cases) {
+        ChatTransport t = ChatTransport::Push;
+        EXPECT_EQ(chatTransportFromText(QString::fromLatin1(c.text), t), c.known) << c.text;
+        EXPECT_EQ(t, c.transport) << c.text;
+    }
+}
+
+namespace {
+
+ChatSend aPush(int timeoutMs = kSendLineTimeoutMs)
+{
+    ChatSend send;
+    send.channelToken = QStringLiteral("channel-SECRET");
+    send.to = QStringLiteral("C0123456789abcdef");
+    send.text = kMessage;
+    send.retryKey = QStringLiteral("0b4a3f7e-5d1c-4e8a-9f2b-7c6d5e4f3a21");
+    send.timeoutMs = timeoutMs;
+    return send;
+}
+
+} // namespace
+
+TEST(ChatPush, PostsTheMessageToTheGroupWithTheChannelTokenAndTheRetryKey)
+{
+    LocalHttpServer server(LocalHttpServer::Mode::Answer, 200, "{}");
+    EndpointVariable env(server.url("/v2/bot/message/push"));
+    const ChatAnswer answer = sendChat(aPush());
+    EXPECT_TRUE(answer.delivered) << answer.text.toStdString();
+    EXPECT_EQ(answer.status, 200);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const HttpRequest& r = server.requests().first();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.path, "/v2/bot/message/push");
+    EXPECT_EQ(r.headers.value("authorization"), "Bearer channel-SECRET");
+    EXPECT_EQ(r.headers.value("content-type"), "application/json");
+    EXPECT_EQ(r.headers.value("x-line-retry-key"), "0b4a3f7e-5d1c-4e8a-9f2b-7c6d5e4f3a21");
+    QJsonParseError error;
+    const QJsonObject body = QJsonDocument::fromJson(r.body, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.body.toStdString();
+    EXPECT_EQ(body.keys(), (QStringList{QStringLiteral("messages"), QStringLiteral("to")}));
+    EXPECT_EQ(body.value(QStringLiteral("to")).toString(), QStringLiteral("C0123456789abcdef"));
+    const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toObject().value(QStringLiteral("type")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(messages[0].toObject().value(QStringLiteral("text")).toString(), kMessage)
+        << "the text travels as it is, line breaks kept";
+}
+
+TEST(ChatPush, AnswersOfTheServiceAndItsSilence)
+{
+    const struct {
+        LocalHttpServer::Mode mode;
+        int status;
+        const char* answer;
+        bool delivered;
+    } cases[] = {
+        {LocalHttpServer::Mode::Answer, 200, "{}", true},
+        // The same retry key was accepted before: delivered, and not again.
+        {LocalHttpServer::Mode::Answer, 409, R"({"message":"The retry key is already accepted"})", true},
+        {LocalHttpServer::Mode::Answer, 410, R"({"message":"Gone"})", false},
+        {LocalHttpServer::Mode::Answer, 429, R"({"message":"Too Many Requests"})", false},
+        {LocalHttpServer::Mode::NeverAnswer, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LocalHttpServer server(c.mode, c.status, c.answer);
+        EndpointVariable env(server.url("/v2/bot/message/push"));
+        QElapsedTimer clock;
+        clock.start();
+        const ChatAnswer answer = sendChat(aPush(1000));
+        EXPECT_LE(clock.elapsed(), 1000 + 300);
+        EXPECT_EQ(answer.delivered, c.delivered) << answer.text.toStdString();
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(server.requests().size(), 1);
+        if (!c.delivered) {
+            // The answer received is kept for the error log, the token never.
+            EXPECT_TRUE(answer.text.contains(QString::fromLatin1(c.answer))) << answer.text.toStdString();
+            EXPECT_FALSE(answer.text.contains(QStringLiteral("channel-SECRET")));
+            if (c.status)
+                EXPECT_TRUE(answer.text.contains(QString::number(c.status))) << answer.text.toStdString();
+        }
+    }
+}
+
+TEST(ChatPush, NothingGoesWithoutAChannelTokenOrAGroup)
+{
+    LocalHttpServer server(LocalHttpServer::Mode::Answer);
+    EndpointVariable env(server.url());
+    ChatSend noToken = aPush();
+    noToken.channelToken.clear();
+    ChatSend noGroup = aPush();
+    noGroup.to = QStringLiteral("  ");
+    for (const ChatSend& send : {noToken, noGroup}) {
+        const ChatAnswer answer = sendChat(send);
+        EXPECT_FALSE(answer.delivered);
+        EXPECT_FALSE(answer.text.isEmpty());
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(server.connections(), 0);
 }
 
 TEST(SendLine, UsesTheEndpointSetAtStartUp)
