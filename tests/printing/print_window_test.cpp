@@ -17,7 +17,7 @@
 #include "printing/Fr_DocPrintFormGLAuto.h"
 #include "printing/Fr_FormDesigner.h"
 #include "printing/PrintingWindows.h"
-#include "server/tool/Notify.h"
+#include "tool/Notify.h"
 #include "support/LocalHttpServer.h"
 #include "support/DemoDocuments.h"
 

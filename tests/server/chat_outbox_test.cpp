@@ -6,7 +6,7 @@
 #include "platform/db/Transaction.h"
 #include "server/Installer.h"
 #include "server/procedures/Procedures.h"
-#include "server/tool/Notify.h"
+#include "tool/Notify.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestServer.h"
 
