@@ -110,7 +110,7 @@ TEST_P(CheckInWindowTest, AnOrderCheckedInFromTheKeyboard)
     type(S("IV-77"));
     // A tax-invoice date beyond the running years is refused in its own field;
     // the lines' due dates stay as they were.
-    const QVariant lineDue = w->order().lines().field(0, S("ShipDate")).value();
+    const QDate lineDue = w->order().lines().field(0, S("ShipDate")).asDate();
     w->MrTaxDate->setFocus();
     QApplication::processEvents();
     dialogs().clear();
@@ -120,7 +120,7 @@ TEST_P(CheckInWindowTest, AnOrderCheckedInFromTheKeyboard)
     EXPECT_EQ(dialogs().informations, QStringList{S("วันที่ ไม่ถูกต้อง !!")});
     EXPECT_EQ(focused(), w->MrTaxDate);
     EXPECT_EQ(w->order().header().field(S("MrTaxDate")).asDate(), QDate(2026, 12, 11)); // the server date
-    EXPECT_EQ(w->order().lines().field(0, S("ShipDate")).value(), lineDue);
+    EXPECT_EQ(w->order().lines().field(0, S("ShipDate")).asDate(), lineDue);
     dialogs().clear();
     press(*w, Qt::Key_3);
     EXPECT_EQ(dialogs().questions, QStringList{orders::checkin::ConfirmCheckIn})
