@@ -128,13 +128,14 @@ document::Result BackOrderClearing::save()
     try {
         db::Transaction t(m_db);
         // Takes the order and moves its version: an order window that read
-        // it before this clearing is refused as stale when it saves.
+        // it before this clearing is refused as stale when it saves. The
+        // clearing itself does not need the version it read: each line is
+        // checked below against what is open now, which another user's
+        // receipt (moving the version too) may have lowered meanwhile.
         const int touched = Query(m_db,
                                   S("UPDATE PoHd SET RowVersion = COALESCE(RowVersion, 0) + 1 "
-                                    "WHERE Id = :Id AND COALESCE(RowVersion, 0) = :Version "
-                                    "AND COALESCE(DelFlag, 'N') <> 'Y'"))
+                                    "WHERE Id = :Id AND COALESCE(DelFlag, 'N') <> 'Y'"))
                                 .bind(S("Id"), orderId)
-                                .bind(S("Version"), m_header.field(S("RowVersion")).asInteger())
                                 .exec();
         if (touched == 0)
             throw document::Refused({document::kStaleDocumentMessage, {}, -1});
