@@ -442,19 +442,23 @@ private:
         const int style = a.value("s"_L1).toInt();
 
         QString value;
-        bool inlineString = false;
+        bool inlineString = false, formula = false, hasValue = false;
         while (!m_xml.isEnd(u"c")) {
             if (m_xml.next() != QXmlStreamReader::StartElement)
                 continue;
             if (m_xml.name() == u"v") {
                 value = m_xml.text();
+                hasValue = true;
             } else if (m_xml.name() == u"is") {
                 value = m_xml.stringItem();
                 inlineString = true;
             } else {
+                formula = formula || m_xml.name() == u"f";
                 m_xml.skipElement(); // a formula, an extension
             }
         }
+        if (formula && !hasValue && !inlineString)
+            m_table.setFormulaWithoutValue(row, column);
         m_table.set(row, column, cellValue(type, value, inlineString, style));
     }
 

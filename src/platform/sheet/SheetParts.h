@@ -27,9 +27,12 @@ public:
     TableBuilder(const QString& path, const QString& sheetName) : m_path(path), m_sheetName(sheetName) {}
     // Row and column count from 1. An empty value (invalid, or an empty text) is left out.
     void set(int row, int column, QVariant value);
+    // A formula cell the file keeps no result of.
+    void setFormulaWithoutValue(int row, int column) { m_uncomputed.insert({row, column}); }
     Table take();
 
 private:
+    std::set<std::pair<int, int>> m_uncomputed;
     QString m_path;
     QString m_sheetName;
     std::map<int, QList<QVariant>> m_rows; // each row from column 1 up to its last value

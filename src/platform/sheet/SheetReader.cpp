@@ -75,10 +75,24 @@ void TableBuilder::set(int row, int column, QVariant value)
     cells[column - 1] = std::move(value);
 }
 
+bool Table::formulaWithoutValue(int row, int column) const
+{
+    return m_uncomputed.count({m_firstRow + row, m_firstColumn + column}) > 0;
+}
+
+QString Table::reference(int row, int column) const
+{
+    QString letters;
+    for (int c = m_firstColumn + column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(m_firstRow + row);
+}
+
 Table TableBuilder::take()
 {
     Table table;
     table.m_sheetName = m_sheetName;
+    table.m_uncomputed = std::move(m_uncomputed);
     if (m_rows.empty())
         return table;
     const int firstRow = m_rows.begin()->first;

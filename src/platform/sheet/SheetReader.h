@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <set>
+#include <utility>
 #include <functional>
 
 namespace meridox::sheet {
@@ -56,10 +59,16 @@ public:
     int firstColumn() const { return m_firstColumn; }
     // The name of the sheet read (the file's base name for delimited text).
     const QString& sheetName() const { return m_sheetName; }
+    // The cell holds a formula the file keeps no result of (some writers save formulas without
+    // computing them): it reads as empty, and only a spreadsheet program can compute it.
+    bool formulaWithoutValue(int row, int column) const;
+    // The cell's name as a spreadsheet shows it ("D5"), row and column counted as for cell().
+    QString reference(int row, int column) const;
 
 private:
     friend class TableBuilder;
     QList<QList<QVariant>> m_rows; // a row ends at its last value
+    std::set<std::pair<int, int>> m_uncomputed; // sheet row and column, from 1
     int m_columnCount = 0;
     int m_firstRow = 0;
     int m_firstColumn = 0;

@@ -1081,12 +1081,14 @@ PurchaseRequisition::ImportOutcome PurchaseRequisition::importSheet(const sheet:
         QString barcode;
         QVariant quantity;
         int sheetRow;
+        QString uncomputed; // the quantity's cell, when it is a formula the file keeps no result of
     };
     QList<Row> rows;
     for (int r = 1; r < table.rowCount(); ++r) {
         const QString barcode = sheet::cellText(table.cell(r, 0)).trimmed();
         if (!barcode.isEmpty())
-            rows.append({barcode, table.cell(r, 3), table.firstRow() + r});
+            rows.append({barcode, table.cell(r, 3), table.firstRow() + r,
+                         table.formulaWithoutValue(r, 3) ? table.reference(r, 3) : QString()});
     }
     out.rows = rows.size();
     DataSet& dt = lines();
@@ -1120,8 +1122,12 @@ PurchaseRequisition::ImportOutcome PurchaseRequisition::importSheet(const sheet:
             qty = parseNumber(sheet::cellText(row.quantity));
         if (!qty || !withinAmountRange(*qty) || *qty <= 0) {
             const QString shown = sheet::cellText(row.quantity);
-            importLog << S("จำนวนไม่ถูกต้อง แถว %1 สินค้า : %2 ").arg(row.sheetRow).arg(row.barcode)
-                    + (qty && !withinAmountRange(*qty) ? outOfRangeText(S("Order_Qty"), shown) : S("จำนวน : ") + shown);
+            QString why = S("จำนวน : ") + shown;
+            if (qty && !withinAmountRange(*qty))
+                why = outOfRangeText(S("Order_Qty"), shown);
+            else if (!row.uncomputed.isEmpty() && !row.quantity.isValid())
+                why = text::kImportFormulaWithoutValue.arg(row.uncomputed);
+            importLog << S("จำนวนไม่ถูกต้อง แถว %1 สินค้า : %2 ").arg(row.sheetRow).arg(row.barcode) + why;
             continue;
         }
         dt.append();

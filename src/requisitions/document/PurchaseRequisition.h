@@ -43,6 +43,9 @@ inline const QString kNoDefaultWarehouse = QStringLiteral("Not Found Default War
 inline const QString kImportNoVendor = QStringLiteral("ไม่ได้ป้อนผู้ขาย");
 inline const QString kImportBadFormat = QStringLiteral(
     "Fomat Excel ไม่ถูกต้อง \r\nColumn ใน Excel ต้องเป็น\r\nBarCode,ThaiName,UOM,Order_Qty");
+// A quantity cell holding a formula the file keeps no result of (%1: its cell, "D5").
+inline const QString kImportFormulaWithoutValue = QStringLiteral(
+    "เซลล์ %1 เป็นสูตรที่ไฟล์ไม่ได้เก็บผลการคำนวณไว้ กรุณาเปิดไฟล์ด้วยโปรแกรมตารางคำนวณแล้วบันทึกใหม่ จึงนำเข้าได้");
 QString duplicateProduct(const QString& code);
 QString duplicatePricedProduct(const QString& code);
 } // namespace text

@@ -149,6 +149,24 @@ TEST(SheetReader, TakesTheFirstWorksheetInTabOrderWhateverTheWriter)
                 });
 }
 
+// A formula saved without its result reads as empty and is told apart, by the
+// cell's name; one saved with its result reads as that result.
+TEST(SheetReader, TellsAFormulaSavedWithoutItsResult)
+{
+    SheetFiles files;
+    const Table table = readFirstSheet(
+        files.writePackage("formulas.xlsx",
+                           workbook(sheetXml(R"(<row r="2"><c r="B2"><f>2*6</f><v>12</v></c><c r="C2"><f>2*6</f></c>)"
+                                             R"(<c r="AB2" t="str"><f>"x"</f></c></row>)"))));
+    EXPECT_EQ(table.cell(0, 0).toDouble(), 12.0);
+    EXPECT_FALSE(table.formulaWithoutValue(0, 0));
+    EXPECT_FALSE(table.cell(0, 1).isValid());
+    EXPECT_TRUE(table.formulaWithoutValue(0, 1));
+    EXPECT_EQ(table.reference(0, 1), QStringLiteral("C2"));
+    EXPECT_TRUE(table.formulaWithoutValue(0, 26));
+    EXPECT_EQ(table.reference(0, 26), QStringLiteral("AB2"));
+}
+
 TEST(SheetReader, NumbersKeepEveryDigit)
 {
     const QList<std::pair<const char*, double>> numbers = {

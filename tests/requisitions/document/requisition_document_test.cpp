@@ -514,7 +514,10 @@ QString writeWorkbook(const SheetFiles& files, const QList<std::pair<QString, QS
             + cell(("D" + n).constData(), S("ชิ้น"));
         bool number = false;
         qty.toDouble(&number);
-        xml += number ? "<c r=\"E" + n + "\"><v>" + qty.toUtf8() + "</v></c>" : cell(("E" + n).constData(), qty);
+        if (qty.startsWith(u'=')) // a formula saved without its result, as some writers do
+            xml += "<c r=\"E" + n + "\"><f>" + qty.mid(1).toUtf8() + "</f></c>";
+        else
+            xml += number ? "<c r=\"E" + n + "\"><v>" + qty.toUtf8() + "</v></c>" : cell(("E" + n).constData(), qty);
         xml += "</row>";
     }
     return files.writePackage(S("lines.xlsx"), sheet::test::workbook(sheet::test::sheetXml(xml)));
@@ -574,6 +577,20 @@ TEST_P(RequisitionDocumentTest, ImportRefusesQuantitiesBeyondTheRange)
             ++refused;
     EXPECT_EQ(refused, 3) << d->importLog.join(u'\n').toStdString();
     EXPECT_TRUE(d->importLog.join(u'\n').contains(S("Order_Qty \"1,000,000,000\"")));
+}
+
+// A quantity that is a formula the file keeps no result of is named by its
+// cell, with what mends it, instead of an empty quantity.
+TEST_P(RequisitionDocumentTest, AFormulaSavedWithoutItsResultIsNamedByItsCell)
+{
+    SheetFiles files;
+    auto d = newRequisition();
+    const auto out = d->importFile(
+        writeWorkbook(files, {{barcode(S("P0001")), S("=2*6")}, {barcode(S("P0004")), S("3")}}));
+    EXPECT_TRUE(out.accepted);
+    ASSERT_EQ(d->lines().recordCount(), 1);
+    const QString log = d->importLog.join(u'\n');
+    EXPECT_TRUE(log.contains(text::kImportFormulaWithoutValue.arg(S("E4")))) << log.toStdString();
 }
 
 TEST_P(RequisitionDocumentTest, AFileWithOtherHeadingsOrNoFileKeepsTheLines)
