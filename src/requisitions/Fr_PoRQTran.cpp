@@ -824,7 +824,7 @@ void TFrPoRQTran::BTImportClick()
     }
     QString path;
     if (!ui::Dialogs::instance().askFile(ui::Dialogs::FileMode::Open, S("ImportData"),
-                                         S("Excel (*.xlsx *.xls *.csv);;All files (*)"), path))
+                                         S("Excel (*.xlsx *.xls *.ods *.csv);;All files (*)"), path))
         return;
     m_doc->importLog.clear();
     MemoStatus->show();

@@ -1,4 +1,4 @@
-// Workbook packages (.xlsx, .xlsm): a zip archive of XML parts found through their
+// Workbook packages (.xlsx, .xlsm) and OpenDocument spreadsheets (.ods): a zip archive of XML parts found through their
 // relationships. Parts are unpacked and parsed a piece at a time, so a large sheet never sits
 // in memory whole, and every part is bounded in what it may unpack to.
 #include "platform/sheet/SheetParts.h"
@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QTime>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <zip.h>
+
+#include <algorithm>
 
 namespace meridox::sheet {
 
@@ -167,6 +171,35 @@ public:
     }
 
     void skipElement() { text(); }
+
+    // The text of an OpenDocument paragraph (<text:p>): its characters, with the marks for
+    // repeated blanks, tabs and line breaks written out; ends on its end tag.
+    QString paragraphText()
+    {
+        QString text;
+        for (int depth = 0;;) {
+            const auto token = next();
+            if (token == QXmlStreamReader::Characters) {
+                text += m_xml.text();
+            } else if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (m_xml.name() == u"s") {
+                    const int count = std::clamp(m_xml.attributes().value(kTextNs, "c"_L1).toInt(), 1, 1024);
+                    text += QString(count, u' ');
+                } else if (m_xml.name() == u"tab") {
+                    text += u'\t';
+                } else if (m_xml.name() == u"line-break") {
+                    text += u'\n';
+                }
+            } else if (token == QXmlStreamReader::EndElement && depth-- == 0) {
+                return text;
+            } else if (token == QXmlStreamReader::EndDocument) {
+                fail(SheetFault::Damaged, m_path);
+            }
+        }
+    }
+
+    static constexpr QLatin1StringView kTextNs{"urn:oasis:names:tc:opendocument:xmlns:text:1.0"};
 
 private:
     void feed()
@@ -503,11 +536,179 @@ private:
     PartReader m_xml;
 };
 
+// OpenDocument spreadsheets (.ods): the first table of content.xml. Rows and cells may stand
+// for several (repeated); only repeats that carry a value are spread out, so the empty rows
+// and columns a writer repeats to the sheet's end cost nothing.
+class OpenDocumentParser {
+public:
+    OpenDocumentParser(const Package& package, const Progress& progress)
+        : m_path(package.path()), m_ticker(progress, package.path()),
+          m_xml(package, QStringLiteral("content.xml"), kMaxSheetBytes)
+    {
+    }
+
+    Table read()
+    {
+        QString sheetName;
+        while (!m_xml.nextStart())
+            if (m_xml.name() == u"table") {
+                sheetName = m_xml.attributes().value(kTableNs, "name"_L1).toString();
+                break;
+            }
+        if (m_xml.atEnd())
+            fail(SheetFault::Empty, m_path);
+        TableBuilder table(m_path, sheetName);
+        int row = 0;
+        for (int depth = 0;;) {
+            const auto token = m_xml.next();
+            if (token == QXmlStreamReader::EndDocument)
+                fail(SheetFault::Damaged, m_path);
+            if (token == QXmlStreamReader::EndElement) {
+                if (depth-- == 0)
+                    break; // the end of the first table
+                continue;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (m_xml.name() == u"table-row") {
+                const int repeat = repeated("number-rows-repeated");
+                readRow(table, row + 1, repeat);
+                row += repeat;
+                if (row > kMaxRows)
+                    row = kMaxRows; // empty rows a writer repeats to the sheet's end
+                m_ticker.row();
+            } else {
+                ++depth; // column declarations, row groups and headers hold rows too
+                if (m_xml.name() == u"table-column" || m_xml.name() == u"shapes")
+                    m_xml.skipElement(), --depth;
+            }
+        }
+        m_ticker.finish();
+        return table.take();
+    }
+
+private:
+    static constexpr QLatin1StringView kTableNs{"urn:oasis:names:tc:opendocument:xmlns:table:1.0"};
+    static constexpr QLatin1StringView kOfficeNs{"urn:oasis:names:tc:opendocument:xmlns:office:1.0"};
+
+    int repeated(const char* attribute) const
+    {
+        const auto value = m_xml.attributes().value(kTableNs, QLatin1StringView(attribute));
+        return value.isEmpty() ? 1 : std::max(1, value.toInt());
+    }
+
+    // The cells of one row, which stands for `repeat` rows from `first` on.
+    void readRow(TableBuilder& table, int first, int repeat)
+    {
+        int column = 0;
+        while (!m_xml.isEnd(u"table-row")) {
+            if (m_xml.next() != QXmlStreamReader::StartElement)
+                continue;
+            if (m_xml.name() != u"table-cell" && m_xml.name() != u"covered-table-cell") {
+                m_xml.skipElement();
+                continue;
+            }
+            const int columns = repeated("number-columns-repeated");
+            const QXmlStreamAttributes a = m_xml.attributes();
+            const bool formula = a.hasAttribute(kTableNs, "formula"_L1);
+            const QVariant value = cellValue(a);
+            const bool uncomputed = formula && a.value(kOfficeNs, "value-type"_L1).isEmpty();
+            const bool filled = (value.isValid()
+                                 && !(value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+                || uncomputed;
+            if (filled) {
+                if (first > kMaxRows || column + columns > kMaxColumns || first + repeat - 1 > kMaxRows)
+                    fail(SheetFault::TooLarge, m_path);
+                for (int r = first; r < first + repeat; ++r)
+                    for (int c = column + 1; c <= column + columns; ++c) {
+                        if (uncomputed)
+                            table.setFormulaWithoutValue(r, c);
+                        else
+                            table.set(r, c, value);
+                    }
+            }
+            column += columns;
+            if (column > kMaxColumns)
+                column = kMaxColumns; // empty cells a writer repeats to the row's end
+        }
+    }
+
+    // The value the cell's attributes carry, or its paragraphs' text for a text; the reader
+    // stands on the cell's end tag afterwards.
+    QVariant cellValue(const QXmlStreamAttributes& a)
+    {
+        const QStringView type = a.value(kOfficeNs, "value-type"_L1);
+        QStringList paragraphs;
+        while (!m_xml.isEnd(u"table-cell") && !m_xml.isEnd(u"covered-table-cell")) {
+            if (m_xml.next() != QXmlStreamReader::StartElement)
+                continue;
+            if (m_xml.name() == u"p")
+                paragraphs << m_xml.paragraphText();
+            else
+                m_xml.skipElement(); // notes, shapes
+        }
+        if (type.isEmpty())
+            return QVariant();
+        if (type == u"string")
+            return a.hasAttribute(kOfficeNs, "string-value"_L1) ? a.value(kOfficeNs, "string-value"_L1).toString()
+                                                                : paragraphs.join(u'\n');
+        if (type == u"boolean")
+            return a.value(kOfficeNs, "boolean-value"_L1) == u"true";
+        if (type == u"date") {
+            const QString text = a.value(kOfficeNs, "date-value"_L1).toString();
+            if (text.size() == 10) {
+                const QDate day = QDate::fromString(text, Qt::ISODate);
+                return day.isValid() ? QVariant(day) : QVariant(text);
+            }
+            const QDateTime moment = QDateTime::fromString(text.left(19), Qt::ISODate);
+            return moment.isValid() ? QVariant(moment) : QVariant(text);
+        }
+        if (type == u"time") {
+            // A duration such as PT18H30M00S.
+            static const QRegularExpression duration(QStringLiteral("^-?PT(\\d+)H(\\d+)M(\\d+(?:\\.\\d+)?)S$"));
+            const auto m = duration.match(a.value(kOfficeNs, "time-value"_L1));
+            if (!m.hasMatch())
+                return paragraphs.join(u'\n');
+            const QTime t(m.captured(1).toInt() % 24, m.captured(2).toInt(),
+                          static_cast<int>(m.captured(3).toDouble()));
+            return t.isValid() ? QVariant(t) : QVariant(paragraphs.join(u'\n'));
+        }
+        // float, percentage, currency
+        bool ok = false;
+        const double number = a.value(kOfficeNs, "value"_L1).trimmed().toDouble(&ok);
+        if (!ok)
+            fail(SheetFault::Damaged, m_path);
+        return number;
+    }
+
+    QString m_path;
+    ProgressTicker m_ticker;
+    PartReader m_xml;
+};
+
+// What an archive's "mimetype" member says it is (OpenDocument files begin with it).
+QString mimeTypeOf(const Package& package)
+{
+    if (!package.has(QStringLiteral("mimetype")))
+        return {};
+    zip_file_t* file = package.open(QStringLiteral("mimetype"), 1024);
+    char buffer[128];
+    const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+    zip_fclose(file);
+    return n > 0 ? QString::fromLatin1(buffer, static_cast<qsizetype>(n)).trimmed() : QString();
+}
+
 } // namespace
 
 Table readPackage(const QString& path, const Progress& progress)
 {
     const Package package(path);
+    const QString mime = mimeTypeOf(package);
+    if (mime.startsWith(u"application/vnd.oasis.opendocument.")) {
+        if (mime != u"application/vnd.oasis.opendocument.spreadsheet")
+            fail(SheetFault::NotSpreadsheet, path); // a text document, a presentation
+        return OpenDocumentParser(package, progress).read();
+    }
     const Workbook book = readWorkbook(package);
     return SheetParser(package, book, progress).read();
 }

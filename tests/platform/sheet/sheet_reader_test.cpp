@@ -167,6 +167,62 @@ TEST(SheetReader, TellsAFormulaSavedWithoutItsResult)
     EXPECT_EQ(table.reference(0, 26), QStringLiteral("AB2"));
 }
 
+// An OpenDocument spreadsheet as a common office suite writes it: the first table, rows and
+// cells repeated (the empty ones to the sheet's end), typed values, text with its marks, a
+// formula with its result and one without.
+TEST(SheetReader, ReadsAnOpenDocumentSpreadsheet)
+{
+    const QByteArray content = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.3">
+<office:body><office:spreadsheet>
+<table:table table:name="ใบขอซื้อ"><table:table-column table:number-columns-repeated="1024"/>
+<table:table-row table:number-rows-repeated="2"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>
+<table:table-row><table:table-cell/>
+ <table:table-cell office:value-type="string"><text:p>BarCode</text:p></table:table-cell>
+ <table:table-cell office:value-type="string"><text:p>Order_Qty</text:p></table:table-cell>
+ <table:table-cell table:number-columns-repeated="1021"/></table:table-row>
+<table:table-row><table:table-cell/>
+ <table:table-cell office:value-type="string"><text:p>8850999123450</text:p></table:table-cell>
+ <table:table-cell table:formula="of:=2*6" office:value-type="float" office:value="12"><text:p>12</text:p></table:table-cell>
+ <table:table-cell office:value-type="date" office:date-value="2024-02-29"><text:p>29/02/24</text:p></table:table-cell>
+ <table:table-cell office:value-type="boolean" office:boolean-value="true"><text:p>TRUE</text:p></table:table-cell>
+</table:table-row>
+<table:table-row table:number-rows-repeated="2"><table:table-cell/>
+ <table:table-cell office:value-type="string"><text:p>น้ำดื่ม<text:s text:c="2"/>ตราช้าง</text:p><text:p>ขวด</text:p></table:table-cell>
+ <table:table-cell table:formula="of:=2*6"/>
+ <table:table-cell office:value-type="percentage" office:value="0.07"><text:p>7%</text:p></table:table-cell>
+</table:table-row>
+<table:table-row table:number-rows-repeated="1048570"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>
+</table:table>
+<table:table table:name="Other"><table:table-row><table:table-cell office:value-type="float" office:value="99"/></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document-content>)";
+    SheetFiles files;
+    const Table table = readFirstSheet(files.writePackage(
+        "lines.ods", {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}}));
+    EXPECT_EQ(table.sheetName(), QStringLiteral("ใบขอซื้อ"));
+    EXPECT_EQ(table.firstRow(), 3);
+    EXPECT_EQ(table.firstColumn(), 2);
+    EXPECT_EQ(table.rowCount(), 4);
+    expectCells(table,
+                {{0, 0, QStringLiteral("BarCode")},
+                 {1, 0, QStringLiteral("8850999123450")},
+                 {1, 1, 12.0},
+                 {1, 2, QDate(2024, 2, 29)},
+                 {1, 3, true},
+                 {2, 0, QStringLiteral("น้ำดื่ม  ตราช้าง\nขวด")},
+                 {3, 0, QStringLiteral("น้ำดื่ม  ตราช้าง\nขวด")},
+                 {3, 2, 0.07}});
+    EXPECT_FALSE(table.cell(2, 1).isValid());
+    EXPECT_TRUE(table.formulaWithoutValue(3, 1));
+    EXPECT_EQ(table.reference(3, 1), QStringLiteral("C6"));
+    // Another OpenDocument file is no spreadsheet.
+    EXPECT_EQ(faultOf(files.writePackage(
+                  "letter.odt", {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}})),
+              SheetFault::NotSpreadsheet);
+}
+
 TEST(SheetReader, NumbersKeepEveryDigit)
 {
     const QList<std::pair<const char*, double>> numbers = {
