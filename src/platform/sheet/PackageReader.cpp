@@ -401,6 +401,18 @@ bool parseReference(QStringView reference, int& column, int& row)
     return true;
 }
 
+// A date or date-time written in ISO 8601 ("2024-02-29", "2024-02-29T18:00:00"); anything
+// else stays the text it is.
+QVariant isoDateValue(const QString& text)
+{
+    if (text.size() == 10) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        return day.isValid() ? QVariant(day) : QVariant(text);
+    }
+    const QDateTime moment = QDateTime::fromString(text.left(19), Qt::ISODate);
+    return moment.isValid() ? QVariant(moment) : QVariant(text);
+}
+
 class SheetParser {
 public:
     SheetParser(const Package& package, const Workbook& book, const Progress& progress)
@@ -510,15 +522,8 @@ private:
         }
         if (type == u"b")
             return value.trimmed() == u"1" || value.trimmed() == u"true";
-        if (type == u"d") {
-            // A date written as text (ISO 8601), which some programs write.
-            if (value.size() == 10) {
-                const QDate day = QDate::fromString(value, Qt::ISODate);
-                return day.isValid() ? QVariant(day) : QVariant(value);
-            }
-            const QDateTime moment = QDateTime::fromString(value, Qt::ISODate);
-            return moment.isValid() ? QVariant(moment) : QVariant(value);
-        }
+        if (type == u"d")
+            return isoDateValue(value); // a date written as text, which some programs write
         bool ok = false;
         const double number = QStringView(value).trimmed().toDouble(&ok);
         if (!ok)
@@ -654,15 +659,8 @@ private:
                                                                 : paragraphs.join(u'\n');
         if (type == u"boolean")
             return a.value(kOfficeNs, "boolean-value"_L1) == u"true";
-        if (type == u"date") {
-            const QString text = a.value(kOfficeNs, "date-value"_L1).toString();
-            if (text.size() == 10) {
-                const QDate day = QDate::fromString(text, Qt::ISODate);
-                return day.isValid() ? QVariant(day) : QVariant(text);
-            }
-            const QDateTime moment = QDateTime::fromString(text.left(19), Qt::ISODate);
-            return moment.isValid() ? QVariant(moment) : QVariant(text);
-        }
+        if (type == u"date")
+            return isoDateValue(a.value(kOfficeNs, "date-value"_L1).toString());
         if (type == u"time") {
             // A duration such as PT18H30M00S.
             static const QRegularExpression duration(QStringLiteral("^-?PT(\\d+)H(\\d+)M(\\d+(?:\\.\\d+)?)S$"));
