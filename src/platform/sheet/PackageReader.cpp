@@ -409,7 +409,9 @@ QVariant isoDateValue(const QString& text)
         const QDate day = QDate::fromString(text, Qt::ISODate);
         return day.isValid() ? QVariant(day) : QVariant(text);
     }
-    const QDateTime moment = QDateTime::fromString(text.left(19), Qt::ISODate);
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid())
+        moment = QDateTime::fromString(text.left(19), Qt::ISODate); // finer parts Qt does not read
     return moment.isValid() ? QVariant(moment) : QVariant(text);
 }
 
