@@ -9,6 +9,8 @@
 #include "platform/ui/DbGrid.h"
 #include "server/demo/Demo.h"
 
+#include "support/ModalWindows.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -73,11 +75,7 @@ TEST_P(ClearBackOrderWindow, ABackOrderLoweredAndSavedFromTheKeyboard)
     std::unique_ptr<TFrPoClearBkOrder> w(static_cast<TFrPoClearBkOrder*>(createWindow(S("TFrPoClearBkOrder"))));
     ASSERT_TRUE(w);
     w->FormShow();
-    w->resize(1000, 600);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    (void)QTest::qWaitForWindowActive(w.get());
-    QApplication::processEvents();
+    test::showAsUser(w.get(), QSize(1000, 600));
     EXPECT_EQ(focused(), w->EdPoNo);
     EXPECT_FALSE(w->AcSave->isEnabled());
     EXPECT_TRUE(w->RdProduct->isChecked());
@@ -155,11 +153,7 @@ TEST_P(ClearBackOrderWindow, AServiceLineTickedAndClosedFromTheKeyboard)
     std::unique_ptr<TFrPoClearBkOrder> w(static_cast<TFrPoClearBkOrder*>(createWindow(S("TFrPoClearBkOrderService"))));
     ASSERT_TRUE(w);
     w->FormShow();
-    w->resize(1000, 600);
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    (void)QTest::qWaitForWindowActive(w.get());
-    QApplication::processEvents();
+    test::showAsUser(w.get(), QSize(1000, 600));
     EXPECT_TRUE(w->RdService->isChecked());
     EXPECT_FALSE(w->RdProduct->isVisible());
     QTest::keyClicks(w->EdPoNo, S("PO-W2"));

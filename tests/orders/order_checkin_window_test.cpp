@@ -11,6 +11,8 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DbGrid.h"
 
+#include "support/ModalWindows.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -36,11 +38,7 @@ protected:
         w->mode.RequireProject = true;
         w->mode.CheckInMode = true;
         w->FormShow();
-        w->resize(1366, 768);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        (void)QTest::qWaitForWindowActive(w.get());
-        QApplication::processEvents();
+        test::showAsUser(w.get());
         return w;
     }
     static QWidget* focused() { return QApplication::focusWidget(); }

@@ -19,6 +19,7 @@
 #include "platform/ui/DbGrid.h"
 #include "support/DemoDocuments.h"
 #include "support/ModalKeys.h"
+#include "support/ModalWindows.h"
 
 #include <QTableWidget>
 
@@ -47,11 +48,7 @@ protected:
         std::unique_ptr<TFrPoTran> w(static_cast<TFrPoTran*>(createWindow(windowClass)));
         w->mode.DocKind = kind;
         w->FormShow();
-        w->resize(1366, 768);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        (void)QTest::qWaitForWindowActive(w.get());
-        QApplication::processEvents();
+        test::showAsUser(w.get());
         return w;
     }
     static QWidget* focused() { return QApplication::focusWidget(); }

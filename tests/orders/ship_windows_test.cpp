@@ -14,6 +14,8 @@
 #include "platform/ui/DbGrid.h"
 #include "server/demo/Demo.h"
 
+#include "support/ModalWindows.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -40,11 +42,7 @@ protected:
         if (!kind.isEmpty())
             w->mode.DocKind = kind;
         w->FormShow();
-        w->resize(1000, 700);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        (void)QTest::qWaitForWindowActive(w.get());
-        QApplication::processEvents();
+        test::showAsUser(w.get(), QSize(1000, 700));
         return w;
     }
     static QWidget* focused() { return QApplication::focusWidget(); }

@@ -79,11 +79,7 @@ protected:
         std::unique_ptr<TFrMrTran> w(static_cast<TFrMrTran*>(createWindow(windowClass)));
         w->mode = mode;
         w->FormShow();
-        w->resize(1366, 768);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        (void)QTest::qWaitForWindowActive(w.get());
-        QApplication::processEvents();
+        test::showAsUser(w.get());
         return w;
     }
     // The cash purchase window of menu 5.
@@ -112,6 +108,21 @@ protected:
     }
     static void inNextSearch(const QString& text, const QString& field = {}) { test::inNextSearch(text, field); }
     static bool inGrid(const TFrMrTran& w) { return focused() == w.DgDt || w.DgDt->isAncestorOf(focused()); }
+    // From the empty number of a cash purchase: Enter to the vendor, the vendor typed, Enter
+    // through the header into the line grid.
+    bool vendorIntoGrid(TFrMrTran& w, const QString& vendor)
+    {
+        key(Qt::Key_Return);
+        EXPECT_EQ(focused(), w.FaGetVendor1->input());
+        if (focused() != w.FaGetVendor1->input())
+            return false;
+        type(vendor);
+        key(Qt::Key_Return);
+        for (int i = 0; i < 14 && !inGrid(w); ++i)
+            key(Qt::Key_Return);
+        EXPECT_TRUE(inGrid(w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+        return inGrid(w);
+    }
     // Enter until the grid's current cell is `field` (at most a few cells).
     static void enterTo(TFrMrTran& w, const QString& field, int row)
     {
@@ -300,13 +311,7 @@ TEST_P(ReceiptWindowTest, ACashPurchaseTypedAndSavedFromTheKeyboard)
     EXPECT_FALSE(w->PoHd->isVisibleTo(w.get()));
     EXPECT_FALSE(w->DueDate->isVisibleTo(w.get()));
     ASSERT_EQ(focused(), w->MrNo);
-    key(Qt::Key_Return);
-    ASSERT_EQ(focused(), w->FaGetVendor1->input());
-    type(S("V001"));
-    key(Qt::Key_Return);
-    for (int i = 0; i < 14 && !inGrid(*w); ++i)
-        key(Qt::Key_Return);
-    ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    ASSERT_TRUE(vendorIntoGrid(*w, S("V001")));
     // The line by the own product code.
     enterTo(*w, S("ProductCode"), 0);
     type(S("P0001"));
@@ -581,13 +586,7 @@ TEST_P(ReceiptWindowTest, ACashPurchaseTakesTheLotOfALotControlledProduct)
 {
     ScopedDocPrintWindow print([](QWidget*, const DocPrintRequest&) { return false; });
     auto w = openCashPurchase();
-    key(Qt::Key_Return);
-    ASSERT_EQ(focused(), w->FaGetVendor1->input());
-    type(S("V001"));
-    key(Qt::Key_Return);
-    for (int i = 0; i < 14 && !inGrid(*w); ++i)
-        key(Qt::Key_Return);
-    ASSERT_TRUE(inGrid(*w)) << (focused() ? focused()->objectName().toStdString() : "nothing");
+    ASSERT_TRUE(vendorIntoGrid(*w, S("V001")));
     enterTo(*w, S("ProductCode"), 0);
     type(S("P0015"));
     key(Qt::Key_Return);

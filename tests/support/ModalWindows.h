@@ -8,6 +8,7 @@
 // library.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -52,6 +53,17 @@ inline void whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000
 inline QWidget* focusIn(QWidget* modal)
 {
     return modal->focusWidget() ? modal->focusWidget() : modal;
+}
+
+// Shows a working window as a user has it: at `size`, shown, active, and its
+// first focus settled.
+inline void showAsUser(QWidget* window, QSize size = QSize(1366, 768))
+{
+    window->resize(size);
+    window->show();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowActive(window);
+    QApplication::processEvents();
 }
 
 } // namespace meridox::test
